@@ -1,0 +1,45 @@
+// The fixture of every suite that drives the module: a Host with the test's profile and a fresh
+// copy of the module loaded into it; at the end, nothing misused and nothing leaked.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "test_host.h"
+#if !defined(_WIN32)
+#include "win.h"
+#endif
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  virtual th::Profile MakeProfile() { return {}; }
+  virtual std::string ModulePath() { return ZQV_MODULE_PATH; }
+
+  void SetUp() override {
+    host = std::make_unique<th::Host>(MakeProfile());
+    ASSERT_TRUE(host->Load(ModulePath())) << ModulePath();
+#if !defined(_WIN32)
+    // After start-up: blocks that registration keeps for the life of the process are not leaks.
+    globalBlocksAtSetUp_ = posixwin::LiveGlobalBlocks();
+#endif
+  }
+
+  void TearDown() override {
+    if (!host) return;
+    for (const std::string& e : host->Errors()) ADD_FAILURE() << "host error: " << e;
+    host->TakeExceptions();
+    EXPECT_EQ(host->LiveObjects(), 0) << "objects leaked";
+    EXPECT_EQ(host->LiveStrings(), 0) << "Strings leaked";
+    EXPECT_EQ(host->OpenStringData(), 0) << "PluginGetStringData records not given back";
+#if !defined(_WIN32)
+    EXPECT_EQ(posixwin::LiveGlobalBlocks(), globalBlocksAtSetUp_) << "GlobalAlloc blocks leaked";
+#endif
+    host.reset();
+  }
+
+  std::unique_ptr<th::Host> host;
+
+ private:
+  int globalBlocksAtSetUp_ = 0;
+};

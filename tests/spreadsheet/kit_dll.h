@@ -1,0 +1,37 @@
+// The stand-in kit DLLs as the tests see them: the same loaded copy that the module binds to, so
+// that its counters tell what the module's calls did.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "libxl_api.h"
+#include "win.h"
+
+inline std::u16string WidePath(const std::string& path) {
+  std::string p = path;
+#if defined(_WIN32)
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+#endif
+  return std::u16string(p.begin(), p.end());
+}
+
+template <class Fn>
+Fn KitDllSymbol(const std::string& dll, const char* name) {
+  std::u16string wide = WidePath(dll);
+  HMODULE module = LoadLibraryW(reinterpret_cast<LPCWSTR>(wide.c_str()));
+  return module ? reinterpret_cast<Fn>(GetProcAddress(module, name)) : nullptr;
+}
+
+// Counters of the full stand-in kit DLL.
+struct KitCounters {
+  int32_t booksAlive, booksReleased, calls;
+};
+inline KitCounters FullKitCounters() {
+  using Counter = int32_t(XLAPI*)();
+  auto alive = KitDllSymbol<Counter>(ZQV_KIT_FULL, "xlStandinBooksAlive");
+  auto released = KitDllSymbol<Counter>(ZQV_KIT_FULL, "xlStandinBooksReleased");
+  auto calls = KitDllSymbol<Counter>(ZQV_KIT_FULL, "xlStandinCalls");
+  return KitCounters{alive ? alive() : -1, released ? released() : -1, calls ? calls() : -1};
+}
