@@ -3,13 +3,14 @@
 // and through the stand-in kit's functions directly with the same arguments; then prints, per
 // member, the time of the member over the time of the direct call.
 //
-// The module is rebound (XLBookZQV.LoadLibrary) to the very kit DLL this program links, so both
-// sides run the same kit code on the same book.
+// The module is rebound (XLBookZQV.LoadLibrary) to the very kit DLL this program links, and both
+// sides work on the same sheet, so they run the same kit code on the same cells.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,13 +49,13 @@ std::string Utf8(const std::u16string& text) {
   return out;
 }
 
-// The host, one XLSX book (100,000 rows do not fit an XLS sheet), one sheet per side, the members'
+// The host, one XLSX book (100,000 rows do not fit an XLS sheet) with one sheet, the members'
 // functions, and the cell values made beforehand: UTF-8 host Strings for the module (as host code's
 // literals are), UTF-16 for the kit.
 struct Setup {
   th::Host host;
-  th::Obj book, moduleSheet, directSheet;
-  SheetHandle kitSheet = nullptr;  // the direct side's sheet
+  th::Obj book, moduleSheet;
+  SheetHandle kitSheet = nullptr;  // the same sheet, as the kit knows it
   WriteNumberFn writeNumber = nullptr;
   ReadNumberFn readNumber = nullptr;
   WriteStringFn writeString = nullptr;
@@ -70,15 +71,12 @@ struct Setup {
     if (!host.CallShared("XLBookZQV", "LoadLibrary(Path as string) as boolean", {path}).Bool())
       Fail(std::string("the module cannot bind to ") + dll.dli_fname);
     book = host.New("XLBookZQV", "Constructor(xml as boolean = false)", {true});
-    th::Str moduleName = host.NewString("module"), directName = host.NewString("direct");
+    th::Str name = host.NewString("Cells");
     moduleSheet = host.Call(book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV",
-                            {moduleName})
+                            {name})
                       .TakeObject();
-    directSheet = host.Call(book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV",
-                            {directName})
-                      .TakeObject();
-    if (!moduleSheet || !directSheet) Fail("no sheets");
-    kitSheet = reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(host.Get(directSheet.get(), "Handle").Int()));
+    if (!moduleSheet) Fail("no sheet");
+    kitSheet = reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(host.Get(moduleSheet.get(), "Handle").Int()));
 
     writeNumber = Member<WriteNumberFn>(
         "WriteNumber(row as integer, col as integer, value as double, format as XLFormatZQV = nil) as boolean");
@@ -98,7 +96,7 @@ struct Setup {
     }
     const int32_t before = xlStandinCalls();
     Fill();
-    if (xlStandinCalls() - before < 4 * kCells) Fail("the module's calls do not reach the linked kit");
+    if (xlStandinCalls() - before < 3 * kCells) Fail("the module's calls do not reach the linked kit");
   }
 
   template <class F>
@@ -111,15 +109,12 @@ struct Setup {
     Fail(std::string("no member ") + declaration);
   }
 
-  // Both sheets hold every value before any read is timed.
+  // Every cell holds its value before any read is timed.
   void Fill() {
     for (int32_t i = 0; i < kCells; ++i) {
       writeNumber(moduleSheet.get(), i, kNumbers, i * 0.25, nullptr);
       writeString(moduleSheet.get(), i, kAscii, asciiStrings[i].get(), nullptr);
       writeString(moduleSheet.get(), i, kNonAscii, nonAsciiStrings[i].get(), nullptr);
-      xlSheetWriteNumW(kitSheet, i, kNumbers, i * 0.25, nullptr);
-      xlSheetWriteStrW(kitSheet, i, kAscii, asciiText[i].c_str(), nullptr);
-      xlSheetWriteStrW(kitSheet, i, kNonAscii, nonAsciiText[i].c_str(), nullptr);
     }
   }
 };
@@ -193,28 +188,65 @@ void ReadStringDirect(benchmark::State& state) {
 // The console report, then per member the module's time over the direct call's.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(std::map<std::string, double> hostCalls) : hostCalls_(std::move(hostCalls)) {}
+
+  // One time per benchmark: the median when repetitions were asked for, else the single run.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.run_name.str()] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations <= 0) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.str();
+      if (median || !times_.count(name)) times_[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %14s %14s %8s\n", "member (100,000 cells)", "module ns/cell", "direct ns/cell", "ratio");
+    std::printf("\n%-24s %14s %14s %7s %16s\n", "member (100,000 cells)", "module ns/cell", "direct ns/cell", "ratio",
+                "host calls/cell");
     for (const auto& [name, module] : times_) {
       const std::string base = name.substr(0, name.rfind('/'));
       if (name.compare(base.size(), std::string::npos, "/module") != 0) continue;
       auto direct = times_.find(base + "/direct");
       if (direct == times_.end() || direct->second <= 0) continue;
-      std::printf("%-28s %14.1f %14.1f %7.2fx\n", base.c_str(), module / kCells, direct->second / kCells,
-                  module / direct->second);
+      std::printf("%-24s %14.1f %14.1f %6.2fx %16.0f\n", base.c_str(), module / kCells, direct->second / kCells,
+                  module / direct->second, hostCalls_[base]);
     }
   }
 
  private:
   std::map<std::string, double> times_;  // nanoseconds per iteration
+  std::map<std::string, double> hostCalls_;
 };
+
+// How many host functions one member call uses: the host's part of the module's time.
+double HostCallsOf(th::Host& host, const std::function<void()>& call) {
+  static const char* const kNames[] = {
+#define TH_HOST_NAME(ret, name, params, args) #name,
+      HOST_FUNCTIONS(TH_HOST_NAME)
+#undef TH_HOST_NAME
+  };
+  host.ResetCounts();
+  call();
+  double calls = 0;
+  for (const char* name : kNames) calls += host.CallCount(name);
+  return calls;
+}
+
+std::map<std::string, double> HostCallsPerMember(Setup& s) {
+  std::map<std::string, double> calls;
+  calls["WriteNumber"] = HostCallsOf(s.host, [&] { s.writeNumber(s.moduleSheet.get(), 0, kNumbers, 0.0, nullptr); });
+  calls["ReadNumber"] = HostCallsOf(s.host, [&] { s.readNumber(s.moduleSheet.get(), 0, kNumbers); });
+  calls["WriteString ASCII"] =
+      HostCallsOf(s.host, [&] { s.writeString(s.moduleSheet.get(), 0, kAscii, s.asciiStrings[0].get(), nullptr); });
+  calls["WriteString non-ASCII"] = HostCallsOf(
+      s.host, [&] { s.writeString(s.moduleSheet.get(), 0, kNonAscii, s.nonAsciiStrings[0].get(), nullptr); });
+  calls["ReadString ASCII"] = HostCallsOf(s.host, [&] { th::Str r(s.readString(s.moduleSheet.get(), 0, kAscii)); });
+  calls["ReadString non-ASCII"] =
+      HostCallsOf(s.host, [&] { th::Str r(s.readString(s.moduleSheet.get(), 0, kNonAscii)); });
+  return calls;
+}
 
 }  // namespace
 
@@ -237,7 +269,7 @@ int main(int argc, char** argv) {
   add("WriteString non-ASCII/direct", WriteStringDirect<kNonAscii>);
   add("ReadString non-ASCII/module", ReadStringModule<kNonAscii>);
   add("ReadString non-ASCII/direct", ReadStringDirect<kNonAscii>);
-  RatioReporter reporter;
+  RatioReporter reporter(HostCallsPerMember(setup));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   gSetup = nullptr;

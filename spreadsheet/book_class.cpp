@@ -1,4 +1,4 @@
-// XLBookZQV: its class record, lifetime and the members that work on the whole book.
+// XLBookZQV: its class record, assembled from the blocks of its concern files, and its lifetime.
 #include <initializer_list>
 
 #include "book_contents.h"
@@ -13,14 +13,11 @@ void HOSTCALL Constructor(HostObject self, HostBoolean xml) {
   if (!CheckedEntries<Kit::xlCreateBookCW, Kit::xlCreateXMLBookCW>()) return;
   TrackBookObject(self);
   BookHandle book = xml ? KitEntry<Kit::xlCreateXMLBookCW>()() : KitEntry<Kit::xlCreateBookCW>()();
-  BookOf(self)->handle = reinterpret_cast<uintptr_t>(book);
+  StoreKitBook(self, book);
 }
 
 void HOSTCALL Destructor(HostObject self) {
-  BookData* data = BookOf(self);
-  auto release = KitEntry<Kit::xlBookReleaseW>();
-  if (data->handle && release) release(reinterpret_cast<BookHandle>(data->handle));
-  data->handle = 0;
+  StoreKitBook(self, nullptr);
   ReleaseBookState(self);
 }
 
@@ -73,8 +70,9 @@ Records<T> Assemble(T (&out)[N], std::initializer_list<Records<T>> blocks) {
 
 ClassDefinition gBookClass{};
 
-// Class order: the lead load and save members, the contents block, the host-thread loads and
-// saves, the constructor, then the worker-thread members. CopyContent joins after the constructor.
+// Class order: the partial and temporary-file loads and saves with MoveSheet, the contents block,
+// the plain loads and saves, the constructor, then the worker-thread members. CopyContent joins
+// right after the constructor once it exists.
 void PrepareBookClass() {
   Records<PropertyDefinition> properties = Assemble(
       gProperties, {Records<PropertyDefinition>(gOwnProperties), BookErrorMessageProperty(), BookContentProperties(),

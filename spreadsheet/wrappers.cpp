@@ -112,11 +112,7 @@ HostObject NewBookObject(BookHandle handle) {
   HostObject object = PluginNewInstance(gBookClass.name);
   if (!object) return nullptr;
   TrackBookObject(object);
-  BookData* data = BookOf(object);
-  // A host that ran the class's constructor left a kit book of its own there.
-  auto release = KitEntry<Kit::xlBookReleaseW>();
-  if (data->handle && release) release(reinterpret_cast<BookHandle>(data->handle));
-  data->handle = reinterpret_cast<uintptr_t>(handle);
+  StoreKitBook(object, handle);  // a host that ran the class's constructor left a kit book there
   return object;
 }
 
@@ -134,6 +130,13 @@ FilterColumnHandle FilterColumnHandleOf(HostObject o) {
 }
 
 void TrackBookObject(HostObject book) { gBookObjects.insert(book); }
+
+void StoreKitBook(HostObject book, BookHandle handle) {
+  BookData* data = BookOf(book);
+  auto release = KitEntry<Kit::xlBookReleaseW>();
+  if (data->handle && release) release(reinterpret_cast<BookHandle>(data->handle));
+  data->handle = reinterpret_cast<uintptr_t>(handle);
+}
 
 bool AnyBookHoldsKitBook() {
   return std::any_of(gBookObjects.begin(), gBookObjects.end(), [](HostObject b) { return BookOf(b)->handle != 0; });

@@ -70,6 +70,8 @@ HostObject BookObjectOf(HostObject self, WrapperKind kind);
 
 // Book objects register while they live, so that rebinding the kit can see whether any holds a book.
 void TrackBookObject(HostObject book);
+// Stores a kit book into a book object, releasing the one it held before.
+void StoreKitBook(HostObject book, BookHandle handle);
 bool AnyBookHoldsKitBook();
 void ReleaseBookState(HostObject book);
 

@@ -30,7 +30,7 @@ int32_t Write(SheetHandle h, int32_t row, int32_t col, FormatHandle fh, Fill fil
   if (!fill(s->book, c)) return 0;
   c.format = f;
   s->cells[CellKey(row, col)] = std::move(c);
-  s->boundsDirty = true;
+  GrowBounds(*s, row, col);
   return Done(s->book);
 }
 
@@ -198,7 +198,7 @@ int32_t XLAPI xlSheetSetCellFormatW(SheetHandle h, int32_t row, int32_t col, For
     Cell c;
     c.format = f;
     s->cells.emplace(CellKey(row, col), c);
-    s->boundsDirty = true;
+    GrowBounds(*s, row, col);
   }
   return Done(s->book);
 }
@@ -310,7 +310,7 @@ int32_t XLAPI xlSheetWriteCommentW(SheetHandle h, int32_t row, int32_t col, cons
   c.author = Text(author);
   c.width = width > 0 ? width : 129, c.height = height > 0 ? height : 75;
   s->comments[CellKey(row, col)] = std::move(c);
-  s->boundsDirty = true;
+  GrowBounds(*s, row, col);
   return Done(s->book);
 }
 
@@ -329,10 +329,10 @@ int32_t XLAPI xlSheetCopyCellW(SheetHandle h, int32_t rowSrc, int32_t colSrc, in
   if (c) {
     Cell copy = *c;
     s->cells[CellKey(rowDst, colDst)] = std::move(copy);
-  } else {
-    s->cells.erase(CellKey(rowDst, colDst));  // copying an empty cell empties the target
+    GrowBounds(*s, rowDst, colDst);
+  } else if (s->cells.erase(CellKey(rowDst, colDst))) {  // copying an empty cell empties the target
+    s->boundsDirty = true;
   }
-  s->boundsDirty = true;
   return Done(s->book);
 }
 

@@ -15,17 +15,20 @@ const char kMagic[4] = {'Z', 'Q', 'V', 'K'};
 constexpr uint32_t kFormatVersion = 1;
 constexpr size_t kHeader = 8 + 4 + 4 + 4;  // signature, magic, version, payload length
 
-uint32_t Crc32(const char* data, size_t n) {
-  static uint32_t table[256];
-  static bool made = false;
-  if (!made) {
+struct CrcTable {
+  uint32_t t[256];
+  CrcTable() {
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
+      t[i] = c;
     }
-    made = true;
   }
+};
+
+uint32_t Crc32(const char* data, size_t n) {
+  static const CrcTable crcs;  // made once, also when two threads load at the same time
+  const uint32_t* table = crcs.t;
   uint32_t crc = 0xFFFFFFFFu;
   for (size_t i = 0; i < n; ++i) crc = table[(crc ^ uint8_t(data[i])) & 0xFF] ^ (crc >> 8);
   return ~crc;
@@ -251,6 +254,7 @@ void IoSheet(A& a, Links& l, Sheet& s) {
     a.Io(p.picture), a.Io(p.row), a.Io(p.col), a.Io(p.width), a.Io(p.height);
     a.Io(p.offsetX), a.Io(p.offsetY), a.Io(p.pos);
     a.Check(p.picture >= 0 && RowOk(a, p.row) && ColOk(a, p.col));  // its index is checked below
+    a.Check(p.width >= 0 && p.height >= 0 && p.offsetX >= 0 && p.offsetY >= 0);
   });
   IoList(a, s.names, 28, [&](NamedRange& n) { a.Io(n.name), IoRange(a, n.range), a.Io(n.scope), IoFlag(a, n.hidden); });
   IoList(a, s.links, 20, [&](Hyperlink& h) { a.Io(h.target), IoRange(a, h.range); });

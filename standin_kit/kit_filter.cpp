@@ -113,7 +113,7 @@ std::vector<bool> Passes(const Sheet* s, const AutoFilter* f, const Column& col)
   return pass;
 }
 
-// Numbers first, then text, then the rest; empty cells last in either direction.
+// Ascending: numbers, then text, then the rest; descending the reverse; empty cells last either way.
 void SortRows(Sheet* s, const AutoFilter* f) {
   const Range& r = f->ref;
   int32_t key = r.c1 + f->sortColumn;
@@ -135,14 +135,19 @@ void SortRows(Sheet* s, const AutoFilter* f) {
     bool more = ra != rb ? ra > rb : ra == 0 ? na > nb : ra == 1 ? ta > tb : false;
     return f->sortDescending ? more : less;
   });
+  std::vector<int32_t> newRow(order.size());
+  for (size_t i = 0; i < order.size(); ++i) newRow[size_t(order[i] - r.r1 - 1)] = r.r1 + 1 + int32_t(i);
   std::map<uint64_t, Cell> moved;
-  for (size_t i = 0; i < order.size(); ++i)
-    for (int32_t c = r.c1; c <= r.c2; ++c) {
-      auto it = s->cells.find(CellKey(order[i], c));
-      if (it != s->cells.end()) moved.emplace(CellKey(r.r1 + 1 + int32_t(i), c), std::move(it->second));
+  auto end = s->cells.lower_bound(CellKey(r.r2 + 1, 0));
+  for (auto it = s->cells.lower_bound(CellKey(r.r1 + 1, 0)); it != end;) {
+    int32_t row = KeyRow(it->first), col = KeyCol(it->first);
+    if (col < r.c1 || col > r.c2) {
+      ++it;
+      continue;
     }
-  for (int32_t row = r.r1 + 1; row <= r.r2; ++row)
-    for (int32_t c = r.c1; c <= r.c2; ++c) s->cells.erase(CellKey(row, c));
+    moved.emplace(CellKey(newRow[size_t(row - r.r1 - 1)], col), std::move(it->second));
+    it = s->cells.erase(it);
+  }
   for (auto& kv : moved) s->cells.emplace(kv.first, std::move(kv.second));
   s->boundsDirty = true;
 }
@@ -159,9 +164,10 @@ int32_t RangeOut(Book* b, const Range& r, int32_t* r1, int32_t* r2, int32_t* c1,
 int32_t SetCustom(Column* c, int32_t op1, const XLChar* v1, int32_t op2, const XLChar* v2, int32_t andOp) {
   if (!c || !CheckText(c->book, v1) || (op2 >= 0 && !CheckText(c->book, v2))) return 0;
   if (op1 < 0 || op1 > 5 || op2 < -1 || op2 > 5) return Fail(c->book, "invalid filter operator");
+  std::u16string first = v1, second = op2 >= 0 ? v2 : u"";  // before clearing: they may be our own texts
   ClearColumn(*c);
-  c->type = Column::Custom, c->op1 = op1, c->value1 = v1, c->op2 = op2, c->andOp = andOp != 0;
-  if (op2 >= 0) c->value2 = v2;
+  c->type = Column::Custom, c->op1 = op1, c->value1 = first, c->op2 = op2, c->value2 = second;
+  c->andOp = andOp != 0;
   return Done(c->book);
 }
 

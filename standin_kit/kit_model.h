@@ -292,6 +292,7 @@ void PictureSize(const Picture& p, int32_t& width, int32_t& height);
 
 // Sheets (kit_sheet_model.cpp): shared work on a sheet's state.
 void UpdateBounds(Sheet& s);
+void GrowBounds(Sheet& s, int32_t row, int32_t col);  // after a cell or comment was added
 std::unique_ptr<Sheet> CopySheetRecord(const Sheet& from, Book* owner);
 int32_t ColumnPixels(const Sheet& s, int32_t col);
 int32_t RowPixels(const Sheet& s, int32_t row);

@@ -10,8 +10,14 @@
 namespace kit {
 namespace {
 
-// Handles are numbers that the registry never gives out twice, not the records' addresses: a
-// freed record's memory may hold a new record, and a stale handle must not reach it.
+// Handles are not the records' addresses, since a freed record's memory may hold a new record
+// that a stale handle must not reach. They are addresses inside a block that each copy of the
+// kit reserves and never touches: handed out in turn, so one comes back only after a million
+// others, and never equal to a handle of another copy of the kit in the same process (the one
+// inside the module and each kit DLL).
+constexpr uintptr_t kHandleSpace = 1 << 20;
+char gHandleSpace[kHandleSpace];
+
 struct Entry {
   Kind kind;
   void* record;
@@ -20,11 +26,11 @@ struct Registry {
   std::mutex lock;
   std::unordered_map<uintptr_t, Entry> byHandle;
   std::unordered_map<const void*, uintptr_t> byRecord;
-  uintptr_t last = 0x10000;
+  uintptr_t next = 0;
 };
 Registry& Live() {
-  static auto* live = new Registry;  // outlives static destructors
-  return *live;
+  static Registry live;
+  return live;
 }
 std::atomic<int32_t> gCalls{0}, gMade{0}, gReleased{0}, gAlive{0};
 
@@ -33,10 +39,13 @@ std::atomic<int32_t> gCalls{0}, gMade{0}, gReleased{0}, gAlive{0};
 void Enlist(const void* record, Kind kind) {
   Registry& r = Live();
   std::lock_guard<std::mutex> g(r.lock);
-  r.last += 4;
-  if (r.last < 0x10000) r.last = 0x10000;  // after a wrap, still never 0
-  r.byHandle[r.last] = Entry{kind, const_cast<void*>(record)};
-  r.byRecord[record] = r.last;
+  uintptr_t handle;
+  do {
+    handle = reinterpret_cast<uintptr_t>(gHandleSpace) + r.next;
+    r.next = (r.next + 1) % kHandleSpace;
+  } while (r.byHandle.count(handle));  // skip handles still alive after a wrap
+  r.byHandle[handle] = Entry{kind, const_cast<void*>(record)};
+  r.byRecord[record] = handle;
 }
 
 void Unlist(const void* record) {

@@ -1,5 +1,6 @@
 // Work on a sheet's state shared by several entry points: the used area, sizes in pixels, sheet
 // names and copies of a whole sheet.
+#include <algorithm>
 #include <cmath>
 
 #include "kit_model.h"
@@ -22,6 +23,16 @@ void UpdateBounds(Sheet& s) {
   s.firstRow = r1, s.firstCol = c1;
   s.lastRow = any ? r2 + 1 : 0, s.lastCol = any ? c2 + 1 : 0;
   s.boundsDirty = false;
+}
+
+void GrowBounds(Sheet& s, int32_t row, int32_t col) {
+  if (s.boundsDirty) return;
+  if (s.lastRow == 0) {  // empty until now
+    s.firstRow = row, s.lastRow = row + 1, s.firstCol = col, s.lastCol = col + 1;
+    return;
+  }
+  s.firstRow = std::min(s.firstRow, row), s.lastRow = std::max(s.lastRow, row + 1);
+  s.firstCol = std::min(s.firstCol, col), s.lastCol = std::max(s.lastCol, col + 1);
 }
 
 int32_t ColumnPixels(const Sheet& s, int32_t col) {

@@ -7,6 +7,8 @@ using namespace kit;
 
 namespace {
 
+constexpr int32_t kMaxPixels = 1 << 20;
+
 void RangeOut(const Range& r, int32_t* r1, int32_t* r2, int32_t* c1, int32_t* c2) {
   if (r1) *r1 = r.r1;
   if (r2) *r2 = r.r2;
@@ -41,9 +43,9 @@ int32_t FindName(const Sheet* s, const XLChar* name, int32_t scope) {
 
 // The bottom-right cell that a picture reaches from its top-left cell and offsets.
 void PictureCorner(const Sheet& s, const Placement& p, int32_t& rowBottom, int32_t& colRight) {
-  int32_t x = p.offsetX + p.width, c = p.col;
+  int64_t x = int64_t(p.offsetX) + p.width, y = int64_t(p.offsetY) + p.height;
+  int32_t c = p.col, r = p.row;
   while (c < s.book->maxCols - 1 && x >= ColumnPixels(s, c)) x -= ColumnPixels(s, c), ++c;
-  int32_t y = p.offsetY + p.height, r = p.row;
   while (r < s.book->maxRows - 1 && y >= RowPixels(s, r)) y -= RowPixels(s, r), ++r;
   rowBottom = r, colRight = c;
 }
@@ -56,12 +58,14 @@ int32_t Place(SheetHandle h, int32_t row, int32_t col, int32_t id, double scale,
   if (!IndexOk(b, b->c.pictures, id)) return 0;
   if (!(scale > 0 && scale <= 100)) return Fail(b, "invalid scale");
   if (pos < 0 || pos > 2) return Fail(b, "invalid position mode");
-  if (offsetX < 0 || offsetY < 0) return Fail(b, "invalid offset");
+  if (offsetX < 0 || offsetY < 0 || offsetX > kMaxPixels || offsetY > kMaxPixels) return Fail(b, "invalid offset");
+  if (width > kMaxPixels || height > kMaxPixels) return Fail(b, "invalid picture size");
   int32_t w, ht;
   PictureSize(b->c.pictures[size_t(id)], w, ht);
   Placement p{id, row, col, 0, 0, offsetX, offsetY, pos};
   // A width or height of 0 or less takes the picture's own size, times the scale.
   p.width = width > 0 ? width : int32_t(w * scale + 0.5), p.height = height > 0 ? height : int32_t(ht * scale + 0.5);
+  if (p.width > kMaxPixels || p.height > kMaxPixels) return Fail(b, "invalid picture size");
   s->pictures.push_back(p);
   return Done(b);
 }

@@ -56,6 +56,7 @@ void ReadMethods(uint32_t array, uint32_t count, uint32_t stride, std::vector<Me
     }
     MethodInfo m;
     m.declaration = declaration;
+    m.normalized = NormalizeDeclaration(declaration);
     m.function = As<void*>(w[0]);
     m.setter = As<void*>(w[1]);
     m.flags = w[3];

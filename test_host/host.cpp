@@ -354,7 +354,10 @@ void Host::ResetCounts() {
 int Host::LiveObjects() const { return impl_->liveObjects; }
 int Host::LiveStrings() const { return impl_->liveStrings; }
 int Host::OpenStringData() const { return static_cast<int>(impl_->openStringData.size()); }
-std::vector<std::string> Host::Errors() const { return impl_->errors; }
+std::vector<std::string> Host::Errors() const {
+  std::lock_guard<std::mutex> lock(impl_->errorMutex);
+  return impl_->errors;
+}
 
 std::string NativePath(const std::string& path) { return NativeModulePath(path); }
 

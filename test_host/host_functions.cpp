@@ -12,6 +12,8 @@ namespace {
 
 Host::Impl& Count(FnId id) {
   Host::Impl& h = ActiveImpl();
+  if (std::this_thread::get_id() != h.mainThread)
+    h.Error(std::string(FunctionName(id)) + ": called from a thread other than the host's main thread");
   ++h.calls[id];
   return h;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -44,6 +45,7 @@ struct PropertyInfo {
 
 struct MethodInfo {
   std::string declaration;
+  std::string normalized;  // NormalizeDeclaration(declaration)
   Declaration parsed;
   void* function = nullptr;
   void* setter = nullptr;
@@ -59,6 +61,8 @@ struct ClassInfo {
   ClassHook destructor = nullptr;
   std::vector<PropertyInfo> properties, sharedProperties;
   std::vector<MethodInfo> methods, sharedMethods;
+  // Members already found by the text a test gave, for methods and shared methods.
+  std::unordered_map<std::string, const MethodInfo*> found[2];
 };
 
 // State of the host's own kinds of object (Date, exceptions, FolderItem, MemoryBlock, arrays).
@@ -164,7 +168,12 @@ struct Host::Impl {
   std::optional<int32_t> reportedLevel;
   void* module = nullptr;
 
-  void Error(const std::string& text) { errors.push_back(text); }
+  std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex errorMutex;  // a host function called from another thread reports from there
+  void Error(const std::string& text) {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    errors.push_back(text);
+  }
   void AddDebugLine(const char* text, size_t length);
 };
 

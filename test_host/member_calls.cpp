@@ -251,22 +251,32 @@ ClassInfo* ClassNamed(Host::Impl& h, const std::string& name, const std::string&
 
 // A member by its declaration as registered (case and spacing folded), or by a bare name that
 // exactly one member has; superclasses are searched after the class.
-template <typename List>
-const MethodInfo* FindMethod(Host::Impl& h, ClassInfo* cls, List ClassInfo::*list, const std::string& text,
-                             const std::string& where) {
+const MethodInfo* SearchMethod(Host::Impl& h, ClassInfo* cls, bool shared, const std::string& text,
+                               const std::string& where) {
   const std::string norm = NormalizeDeclaration(text);
   const bool bare = text.find_first_of("( ") == std::string::npos;
+  const std::string name = Lower(text);
   for (ClassInfo* c = cls; c; c = c->superName.empty() ? nullptr : h.FindClass(c->superName)) {
     const MethodInfo* byName = nullptr;
     int named = 0;
-    for (const MethodInfo& m : c->*list) {
-      if (m.declaration == text || NormalizeDeclaration(m.declaration) == norm) return &m;
-      if (bare && Lower(m.parsed.name) == Lower(text)) byName = &m, ++named;
+    for (const MethodInfo& m : shared ? c->sharedMethods : c->methods) {
+      if (m.declaration == text || m.normalized == norm) return &m;
+      if (bare && Lower(m.parsed.name) == name) byName = &m, ++named;
     }
     if (named == 1) return byName;
     if (named > 1) Refuse(where + ": " + std::to_string(named) + " members are named " + text + "; give the declaration");
   }
   Refuse(where + ": " + cls->name + " has no member \"" + text + "\"");
+}
+
+const MethodInfo* FindMethod(Host::Impl& h, ClassInfo* cls, bool shared, const std::string& text,
+                             const std::string& where) {
+  auto& found = cls->found[shared ? 1 : 0];
+  auto it = found.find(text);
+  if (it != found.end()) return it->second;
+  const MethodInfo* m = SearchMethod(h, cls, shared, text, where);
+  found.emplace(text, m);
+  return m;
 }
 
 const PropertyInfo* FindProperty(Host::Impl& h, ClassInfo* cls, std::vector<PropertyInfo> ClassInfo::*list,
@@ -357,21 +367,21 @@ Value BuiltinGet(Host::Impl& h, ObjectHeader* o, const std::string& name, const 
 Value Host::Call(HostObject self, const std::string& declaration, std::vector<Arg> args) {
   Impl& h = *impl_;
   ObjectHeader* o = Self(h, self, "Call");
-  const MethodInfo* m = FindMethod(h, o->cls, &ClassInfo::methods, declaration, "Call");
+  const MethodInfo* m = FindMethod(h, o->cls, false, declaration, "Call");
   return CallMethod(h, *m, self, args, "Call");
 }
 
 Value Host::CallShared(const std::string& className, const std::string& declaration, std::vector<Arg> args) {
   Impl& h = *impl_;
   ClassInfo* cls = ClassNamed(h, className, "CallShared");
-  const MethodInfo* m = FindMethod(h, cls, &ClassInfo::sharedMethods, declaration, "CallShared");
+  const MethodInfo* m = FindMethod(h, cls, true, declaration, "CallShared");
   return CallMethod(h, *m, nullptr, args, "CallShared");
 }
 
 void Host::Assign(HostObject self, const std::string& declaration, std::vector<Arg> args, Arg value) {
   Impl& h = *impl_;
   ObjectHeader* o = Self(h, self, "Assign");
-  const MethodInfo* m = FindMethod(h, o->cls, &ClassInfo::methods, declaration, "Assign");
+  const MethodInfo* m = FindMethod(h, o->cls, false, declaration, "Assign");
   Frame f{"Assign \"" + m->declaration + "\"", {}, {}};
   if (!m->setter) Refuse(f.where + ": the member cannot be assigned to");
   try {
@@ -440,7 +450,7 @@ void Host::SetShared(const std::string& className, const std::string& property, 
 Obj Host::New(const std::string& className, const std::string& constructorDeclaration, std::vector<Arg> args) {
   Impl& h = *impl_;
   ClassInfo* cls = ClassNamed(h, className, "New");
-  const MethodInfo* m = FindMethod(h, cls, &ClassInfo::methods, constructorDeclaration, "New");
+  const MethodInfo* m = FindMethod(h, cls, false, constructorDeclaration, "New");
   if (Lower(m->parsed.name) != "constructor") Refuse("New: \"" + m->declaration + "\" is no constructor");
   Obj o = New(className);
   if (o) CallMethod(h, *m, o.get(), args, "New");

@@ -17,6 +17,9 @@ class ModuleTest : public ::testing::Test {
   virtual std::string ModulePath() { return ZQV_MODULE_PATH; }
 
   void SetUp() override {
+#if !defined(_WIN32)
+    posixwin::ClearFaults();
+#endif
     host = std::make_unique<th::Host>(MakeProfile());
     ASSERT_TRUE(host->Load(ModulePath())) << ModulePath();
 #if !defined(_WIN32)
@@ -33,6 +36,7 @@ class ModuleTest : public ::testing::Test {
     EXPECT_EQ(host->LiveStrings(), 0) << "Strings leaked";
     EXPECT_EQ(host->OpenStringData(), 0) << "PluginGetStringData records not given back";
 #if !defined(_WIN32)
+    posixwin::ClearFaults();
     EXPECT_EQ(posixwin::LiveGlobalBlocks(), globalBlocksAtSetUp_) << "GlobalAlloc blocks leaked";
 #endif
     host.reset();

@@ -127,6 +127,10 @@ void Host::Impl::LockString(HostString s, const char* where) {
 }
 
 void Host::Impl::UnlockString(HostString s, const char* where) {
+  if (s && strings.count(s) && !reinterpret_cast<StringBox*>(s)->alive) {
+    Error(std::string(where) + ": String " + Hex(s) + " released past zero (it was freed before)");
+    return;
+  }
   StringBox* box = CheckString(s, where);
   if (!box) return;
   if (--box->rec.hostWord0 == 0) FreeString(box);
@@ -189,6 +193,10 @@ void Host::Impl::LockObject(HostObject o, const char* where) {
 }
 
 void Host::Impl::UnlockObject(HostObject o, const char* where) {
+  if (o && objects.count(o) && !Header(o)->alive) {
+    Error(std::string(where) + ": " + Header(o)->cls->name + " " + Hex(o) + " released past zero (it was freed before)");
+    return;
+  }
   ObjectHeader* h = CheckObject(o, where);
   if (!h) return;
   if (h->refCount <= 0) {

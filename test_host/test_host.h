@@ -1,6 +1,21 @@
 // The stand-in host: loads the module as the Xojo host does, answers its host functions, keeps
 // Strings, MemoryBlocks and objects in the record layouts the module reads, and calls members by
-// their declarations, checking each call against the declaration. One Host is active at a time.
+// their declarations, checking each call against the declaration. One Host is active at a time:
+// the last one made (the resolver needs no context, so host functions go to the active host).
+//
+// Choices of this host where the real one is not known:
+// - REALBuildString gives a String tagged kREALTextEncodingUnknown (bytes as they are).
+// - REALConvertString and PluginGetStringData convert as text_encodings.h says: Unknown (or an
+//   encoding number the host does not know) on either side copies the bytes; the same encoding on
+//   both sides copies them too (a byte-order mark stays); otherwise a leading mark is dropped.
+// - Strings from REALpathFromFolderItem and from declared String defaults are UTF-8; an empty
+//   String default is passed as nil.
+// - PluginNewInstance makes registered classes, "Date" and the exception classes; FolderItems,
+//   MemoryBlocks and arrays come only from their own functions (nil by name).
+// - Objects have an 8-word header (MemoryBlock size and data in words 6 and 7); instance data is
+//   at offset 32, which PluginRegisterClass stores into forSystemUse.
+// - Freed records stay dead in a graveyard (the latest 65536 of each kind) so that misuse of them
+//   is reported in Errors() rather than crashing.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,7 +34,7 @@ struct Internals;
 
 struct Profile {
   std::optional<double> version = 2020.0;  // what REALGetRBVersion answers; nullopt: the host lacks it
-  std::set<std::string> missing;           // host function names the resolver does not answer
+  std::set<std::string> missing;           // names the resolver does not answer (older names too)
   bool olderNamesOnly = false;             // answer only the older names of the property and array functions
   enum class DateConstructor { WithGMTOffset, SixArguments, None };
   DateConstructor date = DateConstructor::WithGMTOffset;
@@ -88,7 +103,10 @@ class Slot {
 };
 
 // An argument as host code writes it. The host converts it to the declared parameter type and
-// refuses (throws std::logic_error) what the declaration does not allow.
+// refuses (throws std::logic_error) what the declaration does not allow: Integer takes only an
+// Integer; Int64 an Integer or Int64; Double an Integer, Int64 or Double; Boolean, Color only
+// their own; String a String or nil; a class an object of that class (or a subclass) or nil;
+// Object and Variant any object; a byref parameter only a Slot, and a Slot only a byref parameter.
 struct Arg {
   enum class Kind { Integer, Int64, Double, Boolean, Color, String, Object, Nil, ByRef };
   Kind kind;
@@ -196,11 +214,17 @@ class Host {
   std::string ClassOf(HostObject object) const;
   int32_t RefCount(HostObject object) const;
   int32_t DateField(HostObject date, const std::string& name) const;  // Year .. Second
-  double DateGMTOffset(HostObject date) const;  // as the constructor received it
+  double DateGMTOffset(HostObject date) const;  // as the constructor received it; NaN when none ran
   uint8_t* InstanceData(HostObject object) const;
 
-  // Members by declaration. The text must be the declaration as registered, or a bare name when
-  // exactly one member has it.
+  // Members by declaration. The text must be the declaration as registered (case and spacing do
+  // not matter), or a bare name when exactly one member has it; superclasses are searched too.
+  // Omitted trailing arguments take their declared defaults. A mismatch, an unknown member or a
+  // dead self throws std::logic_error. A result that does not fit its declaration (a dead String,
+  // an object of another class) is reported in Errors(). Get and Set on a direct field read and
+  // write the word at instance data + param (a String or object field is locked for the Value).
+  // Get also reads the host's own objects: Date Year..Second, exception Message and ErrorNumber,
+  // MemoryBlock Size, FolderItem NativePath.
   Value Call(HostObject self, const std::string& declaration, std::vector<Arg> args = {});
   Value CallShared(const std::string& className, const std::string& declaration, std::vector<Arg> args = {});
   void Assign(HostObject self, const std::string& declaration, std::vector<Arg> args, Arg value);
@@ -212,7 +236,9 @@ class Host {
   // What the module did.
   std::vector<RaisedException> TakeExceptions();  // raised since the last call, oldest first
   std::vector<std::string> TakeDebugLines();
-  std::vector<std::string> PropertyWrites() const;  // "Date.Day=3", "Exception.Message", ... in order
+  // Every REALSetPropValue* in order: "Date.Day=3", "NilObjectException.Message=Object not
+  // initialized." (the text as UTF-8), "RuntimeException.Message" for a nil String.
+  std::vector<std::string> PropertyWrites() const;
   // Calls of a host function, under the name the module asked for ("REALGetPropValueInt" when it
   // took the older name). The host's own callbacks count too: "ArrayInsert" (the insert procedure)
   // and "DateConstructor". Lookups are the resolver's answers to a name, found or not.
@@ -222,8 +248,10 @@ class Host {
   int YieldCount() const;
   void ResetCounts();  // calls, lookups, yields and property writes
 
-  // Accounting. Errors are misuse the host saw: a release past zero, use of a freed object, a
-  // String disposed twice, a call that did not match its declaration.
+  // Accounting. Errors are misuse the host saw: a release past zero, use of a freed object or
+  // String, a record disposed twice, a nil where the host needs a value, a result that does not
+  // fit its declaration, a host function called off the main thread. What the host could not
+  // read in a class definition is in RegisteredClass::faults instead.
   int LiveObjects() const;
   int LiveStrings() const;
   int OpenStringData() const;  // PluginGetStringData records not given back

@@ -2,6 +2,7 @@
 // them, text conversion between the host encodings, String data lent out, and misuse reported as
 // Errors rather than crashes.
 #include <cstring>
+#include <thread>
 
 #include "module_fixture.h"
 
@@ -103,8 +104,9 @@ TEST(HostRecords, ReportsMisuseInsteadOfCrashing) {
   lockObject(nullptr);
   const std::vector<std::string> errors = host.Errors();
   ASSERT_EQ(errors.size(), 3u);
-  EXPECT_NE(errors[0].find("used after it was freed"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("released past zero"), std::string::npos) << errors[0];
   EXPECT_NE(errors[1].find("Date"), std::string::npos) << errors[1];
+  EXPECT_NE(errors[1].find("used after it was freed"), std::string::npos) << errors[1];
   EXPECT_NE(errors[2].find("nil object"), std::string::npos) << errors[2];
   EXPECT_EQ(host.LiveObjects(), 0);
 }
@@ -127,6 +129,96 @@ TEST(HostRecords, HoldsRaisedExceptionsUntilTaken) {
   EXPECT_EQ(raised[0].message, "gone");
   EXPECT_EQ(host.LiveObjects(), 0);
   EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST(HostRecords, DatesOfferTheConstructorOfTheProfile) {
+  const char* const seven =
+      "Constructor(Year as Integer, Month as Integer, Day as Integer, Hour as Integer, Minute as Integer, "
+      "Second as Integer, GMTOffset as Double)";
+  const char* const six =
+      "Constructor(Year as Integer, Month as Integer, Day as Integer, hour as Integer, minute as Integer, "
+      "second as Integer)";
+  using Seven = void(HOSTCALL*)(HostObject, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, double);
+  using Six = void(HOSTCALL*)(HostObject, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+  for (auto offered : {th::Profile::DateConstructor::WithGMTOffset, th::Profile::DateConstructor::SixArguments,
+                       th::Profile::DateConstructor::None}) {
+    th::Profile p;
+    p.date = offered;
+    th::Host host(p);
+    th::Obj date(Fn<PluginNewInstanceFn>(host, "PluginNewInstance")("Date"));
+    auto load = Fn<REALLoadObjectMethodFn>(host, "REALLoadObjectMethod");
+    void* f7 = load(date.get(), seven);
+    void* f6 = load(date.get(), six);
+    EXPECT_EQ(f7 != nullptr, offered == th::Profile::DateConstructor::WithGMTOffset);
+    EXPECT_EQ(f6 != nullptr, offered == th::Profile::DateConstructor::SixArguments);
+    EXPECT_EQ(load(date.get(), "Constructor(Year as Integer)"), nullptr);
+    if (f7) reinterpret_cast<Seven>(f7)(date.get(), 2021, 2, 3, 4, 5, 6, -10000.0);
+    if (f6) reinterpret_cast<Six>(f6)(date.get(), 2021, 2, 3, 4, 5, 6);
+    if (f7 || f6) {
+      EXPECT_EQ(host.DateField(date.get(), "Year"), 2021);
+      EXPECT_EQ(host.DateField(date.get(), "Second"), 6);
+    }
+    EXPECT_EQ(host.DateGMTOffset(date.get()) == -10000.0, f7 != nullptr);
+    EXPECT_TRUE(host.Errors().empty());
+  }
+}
+
+TEST(HostRecords, MakesTheHostsOwnObjectsAndFailsThemOnRequest) {
+  th::Host host;
+  auto newBlock = Fn<newMemoryBlockFn>(host, "newMemoryBlock");
+  {
+    th::Obj block(newBlock(8));
+    EXPECT_EQ(host.Bytes(block.get()), std::string(8, '\0'));
+    host.profile().memoryBlockWithoutData = true;
+    th::Obj empty(newBlock(8));
+    EXPECT_EQ(reinterpret_cast<const HostMemoryBlockRecord*>(empty.get())->data, nullptr);
+    host.profile().failNewMemoryBlock = true;
+    EXPECT_EQ(newBlock(8), nullptr);
+    EXPECT_EQ(newBlock(-1), nullptr);
+
+    th::Obj file = host.NewFolderItem("/tmp/a b.xls");
+    auto path = Fn<REALpathFromFolderItemFn>(host, "REALpathFromFolderItem");
+    EXPECT_EQ(host.Utf8(th::Str(path(file.get())).get()), th::NativePath("/tmp/a b.xls"));
+    host.profile().folderItemWithoutPath = true;
+    EXPECT_EQ(path(file.get()), nullptr);
+
+    host.profile().refuseNewInstance.insert("Date");
+    EXPECT_EQ(Fn<PluginNewInstanceFn>(host, "PluginNewInstance")("Date"), nullptr);
+    EXPECT_EQ(Fn<PluginNewInstanceFn>(host, "PluginNewInstance")("NoSuchClass"), nullptr);
+
+    // An array holds its own reference to each element and gives it back when it goes.
+    th::Obj array(Fn<RuntimeArrayCreateSingleDimBoundedArrayFn>(host, "RuntimeArrayCreateSingleDimBoundedArray")(4, -1));
+    auto insertProc = Fn<PluginObjectArrayInsertProcFn>(host, "PluginObjectArrayInsertProc");
+    insertProc(array.get())(array.get(), 0, block.get());
+    insertProc(array.get())(array.get(), 1, nullptr);
+    insertProc(array.get())(array.get(), 0, file.get());
+    EXPECT_EQ(host.ArrayElements(array.get()), (std::vector<HostObject>{file.get(), block.get(), nullptr}));
+    EXPECT_EQ(host.RefCount(block.get()), 2);
+  }
+  EXPECT_EQ(host.LiveObjects(), 0);
+  EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST(HostRecords, YieldRunsTheHookOnceAtATime) {
+  th::Profile p;
+  int hooks = 0;
+  auto yield = [] { reinterpret_cast<REALYieldToRBFn>(th::Current().Resolver()("REALYieldToRB"))(); };
+  p.onYield = [&] {
+    ++hooks;
+    yield();  // host code that yields again does not re-enter the hook
+  };
+  th::Host host(p);
+  yield();
+  yield();
+  EXPECT_EQ(hooks, 2);
+  EXPECT_EQ(host.YieldCount(), 4);
+}
+
+TEST(HostRecords, ReportsHostCallsFromAnotherThread) {
+  th::Host host;
+  std::thread([&] { Fn<REALYieldToRBFn>(host, "REALYieldToRB")(); }).join();
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_NE(host.Errors()[0].find("REALYieldToRB"), std::string::npos);
 }
 
 }  // namespace

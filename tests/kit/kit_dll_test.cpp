@@ -1,5 +1,7 @@
 // The kit DLLs export what their names promise, and the full one counts calls and books, so that
 // a module bound to it can see that its calls arrived and that a book was released once.
+#include <memory>
+
 #include "kit_test_util.h"
 
 #if defined(_WIN32)
@@ -77,6 +79,28 @@ TEST(Dlls, FullDllCountsCallsAndBooks) {
   EXPECT_EQ(alive(), alive0);
   EXPECT_EQ(calls(), calls0 + 5);
   EXPECT_EQ(xlBookSheetCountW(mine), 1);
+}
+
+// Two copies of the kit in one process never take each other's handles, however many objects
+// either has made: the DLL's books have two sheets, ours one, and each kit sees only its own.
+TEST(Dlls, HandlesOfAnotherCopyOfTheKitAreRefused) {
+  Dll dll(ZQV_KIT_DLL_FULL);
+  ASSERT_NE(dll.h, nullptr);
+  auto create = dll.Fn<BookHandle XLAPI()>("xlCreateBookCW");
+  auto addSheet = dll.Fn<SheetHandle XLAPI(BookHandle, const XLChar*, SheetHandle)>("xlBookAddSheetW");
+  auto count = dll.Fn<int32_t XLAPI(BookHandle)>("xlBookSheetCountW");
+  auto release = dll.Fn<void XLAPI(BookHandle)>("xlBookReleaseW");
+  std::vector<BookHandle> theirs;
+  std::vector<std::unique_ptr<OwnedBook>> ours;
+  for (int i = 0; i < 4; ++i) {
+    theirs.push_back(create());
+    addSheet(theirs.back(), u"A", nullptr), addSheet(theirs.back(), u"B", nullptr);
+    ours.push_back(std::make_unique<OwnedBook>(false));
+    xlBookAddSheetW(*ours.back(), u"A", nullptr);
+  }
+  for (BookHandle b : theirs) EXPECT_EQ(count(b) * 10 + xlBookSheetCountW(b), 20);
+  for (auto& b : ours) EXPECT_EQ(count(*b) * 10 + xlBookSheetCountW(*b), 1);
+  for (BookHandle b : theirs) release(b);
 }
 
 }  // namespace

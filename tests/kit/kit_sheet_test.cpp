@@ -131,6 +131,15 @@ TEST_F(Filters, ValuesCustomAndTopTen) {
   xlSheetApplyFilterW(s);
   EXPECT_EQ(Visible(), "pear kiwi ");
   EXPECT_EQ(xlFilterColumnFilterTypeW(amount), 1);
+
+  // Texts the kit gave may be handed straight back.
+  xlFilterColumnSetCustomFilterExW(amount, 1, u"3", 4, u"20", 1);
+  int32_t op1, op2, andOp;
+  const XLChar *v1, *v2;
+  xlFilterColumnGetCustomFilterW(amount, &op1, &v1, &op2, &v2, &andOp);
+  ASSERT_EQ(xlFilterColumnSetCustomFilterExW(amount, op1, v1, op2, v2, andOp), 1);
+  xlSheetApplyFilterW(s);
+  EXPECT_EQ(Visible(), "pear fig ");
   ASSERT_EQ(xlSheetRemoveFilterW(s), 1);
   EXPECT_EQ(Visible(), "pear apple fig Apple kiwi ");
   EXPECT_EQ(xlAutoFilterColumnSizeW(af), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "libxl_api.h"
@@ -31,11 +32,16 @@ inline std::string Narrow(const XLChar* s) {
   return r;
 }
 
-// A path in the temporary folder, removed when the test ends.
+// A path in the temporary folder, of this process alone (flavours run side by side), removed
+// when the test ends.
 struct TempPath {
   std::filesystem::path path;
+  static const std::string& Run() {
+    static const std::string run = std::to_string(std::random_device()());
+    return run;
+  }
   explicit TempPath(const std::string& name)
-      : path(std::filesystem::temp_directory_path() / ("zqv_kit_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + name)) {
+      : path(std::filesystem::temp_directory_path() / ("zqv_kit_" + Run() + "_" + name)) {
     std::error_code ec;
     std::filesystem::remove(path, ec);
   }

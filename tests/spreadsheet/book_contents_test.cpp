@@ -172,11 +172,11 @@ TEST_F(BookContents, ObjectArraysKeepNilElementsAndGiveNilWithoutAnArray) {
   th::Obj sheets[] = {AddSheet(book.get(), "A"), AddSheet(book.get(), "B")};
   // Before the module has asked for the host's array function (it keeps what it found).
   host->profile().missing.insert("RuntimeArrayCreateSingleDimBoundedArray");
-  const int live = host->LiveObjects();
   for (const char* member : {"Sheets", "Formats", "Fonts"}) {
     SCOPED_TRACE(member);
+    const int made = host->CallCount("PluginNewInstance");
     EXPECT_TRUE(Call(book.get(), member).IsNil());
-    EXPECT_EQ(host->LiveObjects(), live) << "no wrapper was made";
+    EXPECT_EQ(host->CallCount("PluginNewInstance"), made) << "no wrapper was made";
   }
   host->profile().missing.clear();
 
@@ -366,6 +366,30 @@ TEST_F(BookContents, ColoursIgnoreTheTopByteOnTheWayIn) {
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.\n"
                       "NilObjectException: Object not initialized.");
   SetHandle(book.get(), handle);
+}
+
+TEST_F(BookContents, DateAndColourConversionsWriteTheirDebugLines) {
+  th::Obj book = NewBook(true);
+  host->Set(book.get(), "RgbMode", true);
+  const int32_t packed = Call(book.get(), decl::kPackColorParts, {1, 2, 3}).Int();
+  th::Obj date = host->NewDate(2023, 7, 14, 8, 9, 10);
+  Debugging(true);
+  const double serial = Call(book.get(), decl::kPackDate, {date}).Double();
+  EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: date 2023, 7, 14, 8, 9, 10"});
+  th::Slot y, m, d;
+  Call(book.get(), "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean",
+       {2.5, y, m, d});
+  EXPECT_EQ(host->TakeDebugLines(), (std::vector<std::string>{"ZQV Debug: value 2.500000",
+                                                              "ZQV Debug: date 1900, 1, 2, 12, 0, 0, 0"}));
+  EXPECT_EQ(Call(book.get(), decl::kUnpackColor, {packed}).Color(), 0x010203u);
+  EXPECT_EQ(host->TakeDebugLines(), (std::vector<std::string>{"ZQV Debug: color " + std::to_string(packed),
+                                                              "ZQV Debug: result 1, 2, 3"}));
+  Call(book.get(), decl::kPackColor, {Arg::Color(0x010203)});
+  Call(book.get(), decl::kPackDateParts, {2023, 7, 14});
+  EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{}) << "the plain forms write none";
+  Debugging(false);
+  EXPECT_GT(serial, 45000.0);
+  EXPECT_EQ(Raised(), "");
 }
 
 TEST_F(BookContents, PicturesFromBytesPathsAndFolderItems) {

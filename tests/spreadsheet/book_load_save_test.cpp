@@ -308,6 +308,18 @@ TEST_F(BookLoadSave, TheDestructorReleasesTheKitBookOnce) {
   EXPECT_EQ(after.booksReleased, before.booksReleased + 2);
 }
 
+TEST_F(BookLoadSave, CallingTheConstructorAgainReleasesTheKitBookItHeld) {
+  BindFullKit();
+  const KitCounters before = FullKitCounters();
+  {
+    th::Obj book = host->New("XLBookZQV", "Constructor(xml as boolean = false)", {false});
+    host->Call(book.get(), "Constructor(xml as boolean = false)", {true});
+    EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive + 1);
+    EXPECT_EQ(host->Get(book.get(), "BiffVersion").Int(), 0);  // an XLSX book now
+  }
+  EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive);
+}
+
 // After a load the kit holds new content; objects of the old content must not reach the kit.
 TEST_F(BookLoadSave, EveryLoadLeavesTheBooksOldObjectsStale) {
   for (const BookMember& m : kBookMembers) {

@@ -189,7 +189,9 @@ TEST_F(BookWorkerThread, DroppingTheLastReferenceDuringTheRunKeepsTheBookUntilTh
     const KitCounters after = FullKitCounters();
     EXPECT_EQ(after.booksReleased, before.booksReleased + 1);  // released once, when the member let go
     EXPECT_EQ(after.booksAlive, before.booksAlive - 1);
-    if (c.arg == 's') EXPECT_EQ(host->Bytes(out.StringRef()), bytes);  // copied before the book went
+    if (c.arg == 's') {
+      EXPECT_EQ(host->Bytes(out.StringRef()), bytes);  // copied before the book went
+    }
     EXPECT_EQ(Raised(), "");
   }
 }

@@ -72,6 +72,9 @@ TEST_P(EveryCellType, SurvivesSaveAndLoad) {
   ASSERT_TRUE(Call(s, "CopyCell", {0, 1, 3, 3}).Bool());
   Call(s, "WriteComment", {0, 1, note, author, 120, 60});
   ASSERT_TRUE(Call(other.get(), decl::kWriteString, {5, 5, elsewhere}).Bool());
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03", 24);
+  th::Str picture = host->NewString(png, kREALTextEncodingUnknown);
+  ASSERT_EQ(Call(written.get(), "AddPictureData", {picture}).Int(), 0);
   EXPECT_EQ(Raised(), "");
 
   th::Slot bytes;
@@ -113,6 +116,9 @@ TEST_P(EveryCellType, SurvivesSaveAndLoad) {
   EXPECT_EQ(host->Get(s, "LastCol").Int(), 4);
   th::Obj second = CallObject(loaded.get(), "Sheet", {1});
   EXPECT_EQ(Utf8(Call(second.get(), decl::kReadString, {5, 5})), "elsewhere");
+  th::Slot pictureBack;
+  EXPECT_EQ(Call(loaded.get(), "Picture", {0, pictureBack}).Int(), 0);  // PictureTypePNG
+  EXPECT_EQ(host->Bytes(pictureBack.StringRef()), png);
 
   Call(s, "RemoveComment", {0, 1});
   EXPECT_TRUE(Call(s, "ReadComment", {0, 1}).IsNil());
@@ -358,6 +364,19 @@ TEST_F(SheetCells, BadInputGivesTheKitsFailure) {
     EXPECT_FALSE(Call(sheet.get(), c.member, c.args).Bool());
     EXPECT_NE(Utf8(host->Get(book.get(), "ErrorMessage")), "ok");
   }
+  // A format or template whose Handle host code set to 0 counts as none.
+  th::Obj zeroed = AddFormat(book.get());
+  SetHandle(zeroed.get(), 0);
+  EXPECT_TRUE(Call(sheet.get(), decl::kWriteNumber, {3, 3, 1.0, zeroed}).Bool());
+  EXPECT_TRUE(Call(sheet.get(), decl::kCellFormat, {3, 3}).IsNil());
+  EXPECT_TRUE(AddFormat(book.get(), zeroed.get()));
+  SetHandle(sheet.get(), 0);
+  th::Str name = S("Copy");
+  th::Obj copy = CallObject(book.get(), decl::kAddSheet, {name, sheet});
+  EXPECT_TRUE(copy) << "a new sheet, no copy";
+  SetHandle(sheet.get(), HandleOf(CallObject(book.get(), "Sheet", {0}).get()));
+  Call(sheet.get(), "Clear");
+
   EXPECT_EQ(Call(sheet.get(), decl::kReadNumber, {70000, 0}).Double(), 0.0);
   EXPECT_TRUE(Call(sheet.get(), decl::kReadString, {0, 300}).IsNil());
   EXPECT_EQ(CellType(sheet.get(), 0, 0), kEmpty);
