@@ -4,9 +4,12 @@
 // member, the time of the member over the time of the direct call.
 //
 // The module is rebound (XLBookZQV.LoadLibrary) to the very kit DLL this program links, and both
-// sides work on the same sheet, so they run the same kit code on the same cells.
+// sides work on the same sheet, so they run the same kit code on the same cells. Each iteration
+// runs one pass of each side, in turns, timed on the thread's CPU clock, so that load on the
+// machine weighs on both alike.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +75,9 @@ struct Setup {
       Fail(std::string("the module cannot bind to ") + dll.dli_fname);
     book = host.New("XLBookZQV", "Constructor(xml as boolean = false)", {true});
     th::Str name = host.NewString("Cells");
-    moduleSheet = host.Call(book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV",
-                            {name})
-                      .TakeObject();
+    moduleSheet =
+        host.Call(book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV", {name})
+            .TakeObject();
     if (!moduleSheet) Fail("no sheet");
     kitSheet = reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(host.Get(moduleSheet.get(), "Handle").Int()));
 
@@ -121,104 +124,82 @@ struct Setup {
 
 Setup* gSetup = nullptr;
 
-void WriteNumberModule(benchmark::State& state) {
-  Setup& s = *gSetup;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(s.writeNumber(s.moduleSheet.get(), i, kNumbers, i * 0.25, nullptr));
-  state.SetItemsProcessed(state.iterations() * kCells);
-}
-void WriteNumberDirect(benchmark::State& state) {
-  Setup& s = *gSetup;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(xlSheetWriteNumW(s.kitSheet, i, kNumbers, i * 0.25, nullptr));
-  state.SetItemsProcessed(state.iterations() * kCells);
+double ThreadNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
 }
 
-void ReadNumberModule(benchmark::State& state) {
-  Setup& s = *gSetup;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(s.readNumber(s.moduleSheet.get(), i, kNumbers));
-  state.SetItemsProcessed(state.iterations() * kCells);
-}
-void ReadNumberDirect(benchmark::State& state) {
-  Setup& s = *gSetup;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(xlSheetReadNumW(s.kitSheet, i, kNumbers, nullptr));
-  state.SetItemsProcessed(state.iterations() * kCells);
+// One pass over the 100,000 cells; returns its CPU time in nanoseconds.
+using Pass = double (*)(Setup&);
+
+template <class Body>
+double Timed(Body body) {
+  const double start = ThreadNanoseconds();
+  for (int32_t i = 0; i < kCells; ++i) body(i);
+  return ThreadNanoseconds() - start;
 }
 
+double WriteNumberModule(Setup& s) {
+  return Timed(
+      [&](int32_t i) { benchmark::DoNotOptimize(s.writeNumber(s.moduleSheet.get(), i, kNumbers, i * 0.25, nullptr)); });
+}
+double WriteNumberDirect(Setup& s) {
+  return Timed(
+      [&](int32_t i) { benchmark::DoNotOptimize(xlSheetWriteNumW(s.kitSheet, i, kNumbers, i * 0.25, nullptr)); });
+}
+double ReadNumberModule(Setup& s) {
+  return Timed([&](int32_t i) { benchmark::DoNotOptimize(s.readNumber(s.moduleSheet.get(), i, kNumbers)); });
+}
+double ReadNumberDirect(Setup& s) {
+  return Timed([&](int32_t i) { benchmark::DoNotOptimize(xlSheetReadNumW(s.kitSheet, i, kNumbers, nullptr)); });
+}
 template <Column column>
-void WriteStringModule(benchmark::State& state) {
-  Setup& s = *gSetup;
+double WriteStringModule(Setup& s) {
   const std::vector<th::Str>& values = column == kAscii ? s.asciiStrings : s.nonAsciiStrings;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(s.writeString(s.moduleSheet.get(), i, column, values[i].get(), nullptr));
-  state.SetItemsProcessed(state.iterations() * kCells);
+  return Timed([&](int32_t i) {
+    benchmark::DoNotOptimize(s.writeString(s.moduleSheet.get(), i, column, values[i].get(), nullptr));
+  });
 }
 template <Column column>
-void WriteStringDirect(benchmark::State& state) {
-  Setup& s = *gSetup;
+double WriteStringDirect(Setup& s) {
   const std::vector<std::u16string>& values = column == kAscii ? s.asciiText : s.nonAsciiText;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(xlSheetWriteStrW(s.kitSheet, i, column, values[i].c_str(), nullptr));
-  state.SetItemsProcessed(state.iterations() * kCells);
+  return Timed([&](int32_t i) {
+    benchmark::DoNotOptimize(xlSheetWriteStrW(s.kitSheet, i, column, values[i].c_str(), nullptr));
+  });
 }
-
 // The Strings the member returns are host code's to release; that happens outside the timing.
 template <Column column>
-void ReadStringModule(benchmark::State& state) {
-  Setup& s = *gSetup;
-  std::vector<HostString> results(kCells);
-  for (auto _ : state) {
-    for (int32_t i = 0; i < kCells; ++i) results[i] = s.readString(s.moduleSheet.get(), i, column);
-    state.PauseTiming();
-    for (HostString& r : results) th::Str release(r);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kCells);
+double ReadStringModule(Setup& s) {
+  static std::vector<HostString> results(kCells);
+  const double ns = Timed([&](int32_t i) { results[i] = s.readString(s.moduleSheet.get(), i, column); });
+  for (HostString& r : results) th::Str release(r);
+  return ns;
 }
 template <Column column>
-void ReadStringDirect(benchmark::State& state) {
-  Setup& s = *gSetup;
-  for (auto _ : state)
-    for (int32_t i = 0; i < kCells; ++i) benchmark::DoNotOptimize(xlSheetReadStrW(s.kitSheet, i, column, nullptr));
-  state.SetItemsProcessed(state.iterations() * kCells);
+double ReadStringDirect(Setup& s) {
+  return Timed([&](int32_t i) { benchmark::DoNotOptimize(xlSheetReadStrW(s.kitSheet, i, column, nullptr)); });
 }
 
-// The console report, then per member the module's time over the direct call's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  explicit RatioReporter(std::map<std::string, double> hostCalls) : hostCalls_(std::move(hostCalls)) {}
-
-  // One time per benchmark: the median when repetitions were asked for, else the single run.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      const std::string name = run.run_name.str();
-      if (median || !times_.count(name)) times_[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+// One member: module pass and direct pass in turns, the side that goes first alternating.
+void Compare(benchmark::State& state, Pass module, Pass direct) {
+  Setup& s = *gSetup;
+  double moduleNs = 0, directNs = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    if (rounds++ % 2 == 0) {
+      moduleNs += module(s);
+      directNs += direct(s);
+    } else {
+      directNs += direct(s);
+      moduleNs += module(s);
     }
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-24s %14s %14s %7s %16s\n", "member (100,000 cells)", "module ns/cell", "direct ns/cell", "ratio",
-                "host calls/cell");
-    for (const auto& [name, module] : times_) {
-      const std::string base = name.substr(0, name.rfind('/'));
-      if (name.compare(base.size(), std::string::npos, "/module") != 0) continue;
-      auto direct = times_.find(base + "/direct");
-      if (direct == times_.end() || direct->second <= 0) continue;
-      std::printf("%-24s %14.1f %14.1f %6.2fx %16.0f\n", base.c_str(), module / kCells, direct->second / kCells,
-                  module / direct->second, hostCalls_[base]);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;  // nanoseconds per iteration
-  std::map<std::string, double> hostCalls_;
-};
+  const double cells = static_cast<double>(rounds) * kCells;
+  state.counters["module_ns"] = moduleNs / cells;
+  state.counters["direct_ns"] = directNs / cells;
+  state.counters["ratio"] = directNs > 0 ? moduleNs / directNs : 0;
+}
 
 // How many host functions one member call uses: the host's part of the module's time.
 double HostCallsOf(th::Host& host, const std::function<void()>& call) {
@@ -234,19 +215,48 @@ double HostCallsOf(th::Host& host, const std::function<void()>& call) {
   return calls;
 }
 
-std::map<std::string, double> HostCallsPerMember(Setup& s) {
-  std::map<std::string, double> calls;
-  calls["WriteNumber"] = HostCallsOf(s.host, [&] { s.writeNumber(s.moduleSheet.get(), 0, kNumbers, 0.0, nullptr); });
-  calls["ReadNumber"] = HostCallsOf(s.host, [&] { s.readNumber(s.moduleSheet.get(), 0, kNumbers); });
-  calls["WriteString ASCII"] =
-      HostCallsOf(s.host, [&] { s.writeString(s.moduleSheet.get(), 0, kAscii, s.asciiStrings[0].get(), nullptr); });
-  calls["WriteString non-ASCII"] = HostCallsOf(
-      s.host, [&] { s.writeString(s.moduleSheet.get(), 0, kNonAscii, s.nonAsciiStrings[0].get(), nullptr); });
-  calls["ReadString ASCII"] = HostCallsOf(s.host, [&] { th::Str r(s.readString(s.moduleSheet.get(), 0, kAscii)); });
-  calls["ReadString non-ASCII"] =
-      HostCallsOf(s.host, [&] { th::Str r(s.readString(s.moduleSheet.get(), 0, kNonAscii)); });
-  return calls;
-}
+struct Member {
+  const char* name;
+  Pass module, direct;
+  std::function<void(Setup&)> once;  // one module call, to count its host calls
+};
+
+// The console report, then the table of ratios: the median over repetitions when there are any.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(std::map<std::string, double> hostCalls) : hostCalls_(std::move(hostCalls)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.function_name;
+      if (!median && rows_.count(name)) continue;
+      auto at = [&](const char* counter) {
+        auto c = run.counters.find(counter);
+        return c == run.counters.end() ? 0.0 : c->second.value;
+      };
+      rows_[name] = {at("module_ns"), at("direct_ns"), at("ratio")};
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-24s %14s %14s %7s %16s\n", "member (100,000 cells)", "module ns/cell", "direct ns/cell", "ratio",
+                "host calls/cell");
+    for (const auto& [name, row] : rows_)
+      std::printf("%-24s %14.1f %14.1f %6.2fx %16.0f\n", name.c_str(), row.module, row.direct, row.ratio,
+                  hostCalls_[name]);
+  }
+
+ private:
+  struct Row {
+    double module, direct, ratio;
+  };
+  std::map<std::string, Row> rows_;
+  std::map<std::string, double> hostCalls_;
+};
 
 }  // namespace
 
@@ -254,22 +264,26 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Setup setup;
   gSetup = &setup;
-  auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
+  const Member members[] = {
+      {"WriteNumber", WriteNumberModule, WriteNumberDirect,
+       [](Setup& s) { s.writeNumber(s.moduleSheet.get(), 0, kNumbers, 0.0, nullptr); }},
+      {"ReadNumber", ReadNumberModule, ReadNumberDirect,
+       [](Setup& s) { s.readNumber(s.moduleSheet.get(), 0, kNumbers); }},
+      {"WriteString ASCII", WriteStringModule<kAscii>, WriteStringDirect<kAscii>,
+       [](Setup& s) { s.writeString(s.moduleSheet.get(), 0, kAscii, s.asciiStrings[0].get(), nullptr); }},
+      {"ReadString ASCII", ReadStringModule<kAscii>, ReadStringDirect<kAscii>,
+       [](Setup& s) { th::Str r(s.readString(s.moduleSheet.get(), 0, kAscii)); }},
+      {"WriteString non-ASCII", WriteStringModule<kNonAscii>, WriteStringDirect<kNonAscii>,
+       [](Setup& s) { s.writeString(s.moduleSheet.get(), 0, kNonAscii, s.nonAsciiStrings[0].get(), nullptr); }},
+      {"ReadString non-ASCII", ReadStringModule<kNonAscii>, ReadStringDirect<kNonAscii>,
+       [](Setup& s) { th::Str r(s.readString(s.moduleSheet.get(), 0, kNonAscii)); }},
   };
-  add("WriteNumber/module", WriteNumberModule);
-  add("WriteNumber/direct", WriteNumberDirect);
-  add("ReadNumber/module", ReadNumberModule);
-  add("ReadNumber/direct", ReadNumberDirect);
-  add("WriteString ASCII/module", WriteStringModule<kAscii>);
-  add("WriteString ASCII/direct", WriteStringDirect<kAscii>);
-  add("ReadString ASCII/module", ReadStringModule<kAscii>);
-  add("ReadString ASCII/direct", ReadStringDirect<kAscii>);
-  add("WriteString non-ASCII/module", WriteStringModule<kNonAscii>);
-  add("WriteString non-ASCII/direct", WriteStringDirect<kNonAscii>);
-  add("ReadString non-ASCII/module", ReadStringModule<kNonAscii>);
-  add("ReadString non-ASCII/direct", ReadStringDirect<kNonAscii>);
-  RatioReporter reporter(HostCallsPerMember(setup));
+  std::map<std::string, double> hostCalls;
+  for (const Member& m : members) {
+    hostCalls[m.name] = HostCallsOf(setup.host, [&] { m.once(setup); });
+    benchmark::RegisterBenchmark(m.name, Compare, m.module, m.direct)->Unit(benchmark::kMillisecond);
+  }
+  RatioReporter reporter(std::move(hostCalls));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   gSetup = nullptr;

@@ -206,14 +206,17 @@ MethodDefinition gMethods[] = {
     KIT_METHOD(xlBookDatePackW, double(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t),
                "PackDate(year as integer, month as integer, day as integer, hour as integer = 0, min as integer = 0, "
                "sec as integer = 0, msec as integer = 0) as double"),
-    Method(Fn(&UnpackDateToMillisecond),
-           "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer, byref hour "
-           "as integer, byref min as integer, byref sec as integer, byref msec as integer) as boolean"),
-    Method(Fn(&UnpackDateToSecond),
-           "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer, byref hour "
-           "as integer, byref min as integer, byref sec as integer) as boolean"),
-    Method(Fn(&UnpackDateToDay),
-           "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean"),
+    Method(
+        Fn(&UnpackDateToMillisecond),
+        "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer, byref hour "
+        "as integer, byref min as integer, byref sec as integer, byref msec as integer) as boolean"),
+    Method(
+        Fn(&UnpackDateToSecond),
+        "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer, byref hour "
+        "as integer, byref min as integer, byref sec as integer) as boolean"),
+    Method(
+        Fn(&UnpackDateToDay),
+        "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean"),
     Method(Fn(&UnpackColorValue), "UnpackColor(ColorValue as integer) as color"),
     Method(Fn(&UnpackColorInto),
            "UnpackColor(ColorValue as integer, byref red as integer, byref green as integer, byref blue as integer)"),

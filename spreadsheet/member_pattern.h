@@ -105,7 +105,7 @@ struct FileItem {};   // the same, with the debug label "file"
 struct TempItem {};   // optional FolderItem path: nil gives a null path
 struct Bytes {};      // String -> its own bytes and byte count (two kit arguments); nil: null and 0
 struct BytesBlock {}; // MemoryBlock -> its whole data and size; nil: null and 0
-template <class T> struct OutKept {};  // the same, not zeroed before the tests
+template <class T> struct OutKept {};  // byref scalar as Out, but not zeroed before the tests
 
 // Each kind: Host (the type the member receives), Reset (before any test), Require (after the
 // handle test, given the member's Owner), a holder built from the host value whose kit() is passed
@@ -154,7 +154,9 @@ template <> struct ArgOf<Format> : ObjectArg<FormatHandle, FormatHandleOf, Wrapp
 };
 template <> struct ArgOf<Font> : ObjectArg<FontHandle, FontHandleOf, WrapperKind::Font> {
   using ObjectArg::ObjectArg;
-  static bool Require(const Owner& o, Host f) { return CheckSameBook(o, f, WrapperKind::Font, "font belongs to another book"); }
+  static bool Require(const Owner& o, Host f) {
+    return CheckSameBook(o, f, WrapperKind::Font, "font belongs to another book");
+  }
 };
 template <> struct ArgOf<Sheet> : ObjectArg<SheetHandle, SheetHandleOf, WrapperKind::Sheet> {
   using ObjectArg::ObjectArg;

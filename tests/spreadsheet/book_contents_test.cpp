@@ -17,17 +17,23 @@ const std::string kPng("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03", 24);
 const std::string kGif("GIF89a\x04\0\x05\0", 10);
 const std::string kJpeg("\xFF\xD8\xFF\xE0\0\x10JFIF", 10);
 
-std::string WriteTempFile(const std::string& name, const std::string& bytes) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path.string();
-}
+// A file in the temporary folder for as long as the test runs.
+struct TempFile {
+  std::filesystem::path path;
+  TempFile(const std::string& name, const std::string& bytes) : path(std::filesystem::temp_directory_path() / name) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
 
 TEST_F(BookContents, RegisteredAtTheirPlacesInTheBookClass) {
   const th::RegisteredClass* book = host->Class("XLBookZQV");
   ASSERT_NE(book, nullptr);
   EXPECT_EQ(book->properties, (std::vector<std::string>{"Handle", "ErrorMessage", "IsTemplate", "IsDate1904", "RgbMode",
-                                                         "ActiveSheet", "RefR1C1", "BiffVersion"}));
+                                                        "ActiveSheet", "RefR1C1", "BiffVersion"}));
   EXPECT_EQ(book->constants,
             (std::vector<std::string>{"SheetTypeSheet = 0", "SheetTypeChart = 1", "SheetTypeUnknown = 2",
                                       "PictureTypePNG = 0", "PictureTypeJPEG = 1", "PictureTypeGIF = 2",
@@ -120,14 +126,18 @@ TEST_F(BookContents, IndexGettersRefuseIndexesOutsideTheirRange) {
   } cases[] = {
       {"Sheet", 2, "The parameter index to method Sheet is too big. Range is 0 to 1, but value is 2."},
       {"Sheet", -1, "The parameter index to method Sheet is too small. Range is 0 to 1, but value is -1."},
-      {"Format", formats, "The parameter index to method Format is too big. Range is 0 to " + std::to_string(formats - 1) +
-                              ", but value is " + std::to_string(formats) + "."},
-      {"Format", -1, "The parameter index to method Format is too small. Range is 0 to " + std::to_string(formats - 1) +
-                         ", but value is -1."},
-      {"Font", fonts, "The parameter index to method Font is too big. Range is 0 to " + std::to_string(fonts - 1) +
-                          ", but value is " + std::to_string(fonts) + "."},
-      {"Font", -1, "The parameter index to method Font is too small. Range is 0 to " + std::to_string(fonts - 1) +
-                       ", but value is -1."},
+      {"Format", formats,
+       "The parameter index to method Format is too big. Range is 0 to " + std::to_string(formats - 1) +
+           ", but value is " + std::to_string(formats) + "."},
+      {"Format", -1,
+       "The parameter index to method Format is too small. Range is 0 to " + std::to_string(formats - 1) +
+           ", but value is -1."},
+      {"Font", fonts,
+       "The parameter index to method Font is too big. Range is 0 to " + std::to_string(fonts - 1) + ", but value is " +
+           std::to_string(fonts) + "."},
+      {"Font", -1,
+       "The parameter index to method Font is too small. Range is 0 to " + std::to_string(fonts - 1) +
+           ", but value is -1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.getter) + "(" + std::to_string(c.index) + ")");
@@ -138,7 +148,8 @@ TEST_F(BookContents, IndexGettersRefuseIndexesOutsideTheirRange) {
   }
   th::Obj empty = NewBook();
   EXPECT_TRUE(Call(empty.get(), "Sheet", {0}).IsNil());
-  EXPECT_EQ(Raised(), "OutOfBoundsException: The parameter index to method Sheet is too big. Range is 0 to -1, but value is 0.");
+  EXPECT_EQ(Raised(),
+            "OutOfBoundsException: The parameter index to method Sheet is too big. Range is 0 to -1, but value is 0.");
 }
 
 TEST_F(BookContents, DeletedSheetsObjectsGoStaleOthersKeepWorking) {
@@ -320,7 +331,8 @@ TEST_F(BookContents, UnpackDateFormsWriteTheirComponents) {
       {"UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer, byref hour "
        "as integer, byref min as integer, byref sec as integer) as boolean",
        6},
-      {"UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean", 3},
+      {"UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.declaration);
@@ -363,8 +375,9 @@ TEST_F(BookContents, ColoursIgnoreTheTopByteOnTheWayIn) {
   EXPECT_EQ(std::vector<int32_t>({r.Int(), g.Int(), b.Int()}), std::vector<int32_t>({0, 0, 0}));
   EXPECT_EQ(Call(book.get(), decl::kUnpackColor, {packed}).Color(), 0u);
   EXPECT_EQ(Call(book.get(), decl::kPackColor, {Arg::Color(0x102030)}).Int(), 0);
-  EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.\n"
-                      "NilObjectException: Object not initialized.");
+  EXPECT_EQ(Raised(),
+            "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.\n"
+            "NilObjectException: Object not initialized.");
   SetHandle(book.get(), handle);
 }
 
@@ -377,13 +390,14 @@ TEST_F(BookContents, DateAndColourConversionsWriteTheirDebugLines) {
   const double serial = Call(book.get(), decl::kPackDate, {date}).Double();
   EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: date 2023, 7, 14, 8, 9, 10"});
   th::Slot y, m, d;
-  Call(book.get(), "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean",
+  Call(book.get(),
+       "UnpackDate(Value as double, byref year as integer, byref month as integer, byref day as integer) as boolean",
        {2.5, y, m, d});
-  EXPECT_EQ(host->TakeDebugLines(), (std::vector<std::string>{"ZQV Debug: value 2.500000",
-                                                              "ZQV Debug: date 1900, 1, 2, 12, 0, 0, 0"}));
+  EXPECT_EQ(host->TakeDebugLines(),
+            (std::vector<std::string>{"ZQV Debug: value 2.500000", "ZQV Debug: date 1900, 1, 2, 12, 0, 0, 0"}));
   EXPECT_EQ(Call(book.get(), decl::kUnpackColor, {packed}).Color(), 0x010203u);
-  EXPECT_EQ(host->TakeDebugLines(), (std::vector<std::string>{"ZQV Debug: color " + std::to_string(packed),
-                                                              "ZQV Debug: result 1, 2, 3"}));
+  EXPECT_EQ(host->TakeDebugLines(),
+            (std::vector<std::string>{"ZQV Debug: color " + std::to_string(packed), "ZQV Debug: result 1, 2, 3"}));
   Call(book.get(), decl::kPackColor, {Arg::Color(0x010203)});
   Call(book.get(), decl::kPackDateParts, {2023, 7, 14});
   EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{}) << "the plain forms write none";
@@ -396,9 +410,10 @@ TEST_F(BookContents, PicturesFromBytesPathsAndFolderItems) {
   th::Obj book = NewBook();
   th::Str png = host->NewString(kPng, kREALTextEncodingUnknown);
   EXPECT_EQ(Call(book.get(), "AddPictureData", {png}).Int(), 0);
-  th::Str gifPath = S(WriteTempFile("zqv_contents.gif", kGif));
+  TempFile gif("zqv_contents.gif", kGif), jpg("zqv_contents.jpg", kJpeg);
+  th::Str gifPath = S(gif.path.string());
   EXPECT_EQ(Call(book.get(), "AddPicture(path as string) as integer", {gifPath}).Int(), 1);
-  th::Obj jpeg = host->NewFolderItem(WriteTempFile("zqv_contents.jpg", kJpeg));
+  th::Obj jpeg = host->NewFolderItem(jpg.path.string());
   EXPECT_EQ(Call(book.get(), "AddPicture(path as folderitem) as integer", {jpeg}).Int(), 2);
   EXPECT_EQ(Call(book.get(), "PictureCount").Int(), 3);
 

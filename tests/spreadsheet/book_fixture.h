@@ -109,7 +109,7 @@ class BookTest : public ModuleTest {
   // A native path in the scratch folder, removed at the end of the test.
   std::string File(const std::string& name) {
     const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = testing::TempDir() + "zqv_" + t->test_suite_name() + "_" + t->name() + "_" + name;
+    std::string path = testing::TempDir() + "zqv_" + ProcessUnique(std::string(t->test_suite_name()) + "_" + t->name() + "_" + name);
     files_.push_back(path);
     std::remove(path.c_str());
     return path;

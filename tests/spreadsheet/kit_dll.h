@@ -2,6 +2,7 @@
 // that its counters tell what the module's calls did.
 #pragma once
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "libxl_api.h"
@@ -15,6 +16,12 @@ inline std::u16string WidePath(const std::string& path) {
     if (c == '/') c = '\\';
 #endif
   return std::u16string(p.begin(), p.end());
+}
+
+// A name for a scratch file that no other test process uses at the same time.
+inline std::string ProcessUnique(const std::string& name) {
+  static const std::string tag = std::to_string(std::random_device{}() & 0xFFFFFF);
+  return tag + "_" + name;
 }
 
 template <class Fn>

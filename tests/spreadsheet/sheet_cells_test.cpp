@@ -37,7 +37,8 @@ TEST_F(SheetCells, RegisteredInClassOrder) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->properties, (std::vector<std::string>{"Handle", "Book", "FirstRow", "LastRow", "FirstCol", "LastCol"}));
   ASSERT_GE(c->methods.size(), 2u);
-  EXPECT_EQ(c->methods.front(), "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)");
+  EXPECT_EQ(c->methods.front(),
+            "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)");
   EXPECT_EQ(c->methods[c->methods.size() - 2], "Constructor");
   EXPECT_EQ(c->methods.back(), decl::kCellFormat);
   EXPECT_EQ(c->constants, (std::vector<std::string>{
@@ -80,14 +81,16 @@ TEST_P(EveryCellType, SurvivesSaveAndLoad) {
   th::Slot bytes;
   ASSERT_TRUE(Call(written.get(), decl::kSaveRaw, {bytes}).Bool());
   th::Obj loaded = NewBook(xml);
-  ASSERT_TRUE(Call(loaded.get(), decl::kLoadRaw, {bytes.StringRef()}).Bool()) << Utf8(host->Get(loaded.get(), "ErrorMessage"));
+  ASSERT_TRUE(Call(loaded.get(), decl::kLoadRaw, {bytes.StringRef()}).Bool())
+      << Utf8(host->Get(loaded.get(), "ErrorMessage"));
   ASSERT_EQ(Call(loaded.get(), "SheetCount").Int(), 2);
   th::Obj back = CallObject(loaded.get(), "Sheet", {0});
   s = back.get();
 
-  const std::vector<std::vector<int32_t>> types = {
-      {kNumber, kString, kBoolean, kBlank}, {kNumber, kNumber, kString, kBoolean}, {kNumber, kError, kEmpty, kEmpty},
-      {kEmpty, kEmpty, kEmpty, kString}};
+  const std::vector<std::vector<int32_t>> types = {{kNumber, kString, kBoolean, kBlank},
+                                                   {kNumber, kNumber, kString, kBoolean},
+                                                   {kNumber, kError, kEmpty, kEmpty},
+                                                   {kEmpty, kEmpty, kEmpty, kString}};
   for (int32_t r = 0; r < 4; ++r)
     for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(CellType(s, r, c), types[r][c]) << "cell " << r << "," << c;
   EXPECT_EQ(Call(s, decl::kReadNumber, {0, 0}).Double(), 3.25);
@@ -107,7 +110,8 @@ TEST_P(EveryCellType, SurvivesSaveAndLoad) {
   EXPECT_EQ(Fields(when.get()), (std::vector<int32_t>{2023, 7, 14, 8, 9, 10}));
   EXPECT_EQ(Call(s, "ReadError", {2, 1}).Int(), 7);
   EXPECT_EQ(Utf8(Call(s, "ReadComment", {0, 1})), "a note");
-  th::Obj numberFormat = CallObject(s, decl::kCellFormat, {0, 0}), blankFormat = CallObject(s, decl::kCellFormat, {0, 3});
+  th::Obj numberFormat = CallObject(s, decl::kCellFormat, {0, 0}),
+          blankFormat = CallObject(s, decl::kCellFormat, {0, 3});
   ASSERT_TRUE(numberFormat && blankFormat);
   EXPECT_EQ(HandleOf(numberFormat.get()), HandleOf(blankFormat.get())) << "one format for both cells";
   EXPECT_EQ(host->Get(s, "FirstRow").Int(), 0);
@@ -182,8 +186,7 @@ TEST_F(SheetCells, DatesGoThroughTheSheetsBook) {
   th::Obj back = CallObject(sheet.get(), decl::kReadDate, {0, 0});
   ASSERT_TRUE(back);
   EXPECT_EQ(Fields(back.get()), (std::vector<int32_t>{2021, 12, 31, 23, 59, 58}));
-  EXPECT_EQ(Call(sheet.get(), decl::kReadNumber, {0, 0}).Double(),
-            Call(book.get(), decl::kPackDate, {date}).Double());
+  EXPECT_EQ(Call(sheet.get(), decl::kReadNumber, {0, 0}).Double(), Call(book.get(), decl::kPackDate, {date}).Double());
 
   ASSERT_TRUE(Call(sheet.get(), "WriteDate", {0, 1, nullptr, fmt}).Bool()) << "a nil date makes a blank cell";
   EXPECT_EQ(CellType(sheet.get(), 0, 1), kBlank);
@@ -245,7 +248,13 @@ TEST_F(SheetCells, TextInEveryHostEncodingReadsBack) {
       {"UTF-16", [&] { return host->NewUtf16String(u"Grüße €"); }, "Grüße €"},
       {"UTF-16 with byte-order mark", [&] { return host->NewUtf16String(u"Grüße €", true); }, "Grüße €"},
       {"UTF-16 swapped, with byte-order mark", [&] { return host->NewUtf16String(u"Grüße €", true, true); }, "Grüße €"},
-      {"Windows Latin-1", [&] { return host->NewString("Gr\xFC\xDF" "e \x80", kREALTextEncodingWindowsLatin1); },
+      {"Windows Latin-1",
+       [&] {
+         return host->NewString(
+             "Gr\xFC\xDF"
+             "e \x80",
+             kREALTextEncodingWindowsLatin1);
+       },
        "Grüße €"},
       {"unknown bytes, read as Windows Latin-1", [&] { return host->NewString("caf\xE9", kREALTextEncodingUnknown); },
        "café"},
@@ -273,7 +282,8 @@ TEST_F(SheetCells, TextInEveryHostEncodingReadsBack) {
 TEST_F(SheetCells, CellFormatGetsNewObjectsAndAssignsAFormat) {
   th::Obj first = AddFormat(book.get()), second = AddFormat(book.get());
   ASSERT_TRUE(Call(sheet.get(), decl::kWriteNumber, {0, 0, 1.0, first}).Bool());
-  th::Obj a = CallObject(sheet.get(), decl::kCellFormat, {0, 0}), b = CallObject(sheet.get(), decl::kCellFormat, {0, 0});
+  th::Obj a = CallObject(sheet.get(), decl::kCellFormat, {0, 0}),
+          b = CallObject(sheet.get(), decl::kCellFormat, {0, 0});
   ASSERT_TRUE(a && b);
   EXPECT_NE(a.get(), b.get());
   EXPECT_EQ(HandleOf(a.get()), HandleOf(first.get()));
@@ -386,13 +396,11 @@ TEST_F(SheetCells, BadInputGivesTheKitsFailure) {
 // Bound to the full kit DLL, then, with the book's kit book hidden, to one with only xlBookReleaseW:
 // each member names the first entry it tests.
 TEST_F(SheetCells, MissingEntriesAreNamedBeforeAnyOtherTest) {
-  th::Obj dllBook;
-  th::Obj dllSheet;
-  sheet = th::Obj();
+  sheet = th::Obj();  // the kit is rebound only while no book object holds a kit book
   book = th::Obj();
   Bind(ZQV_KIT_FULL);
-  dllBook = NewBook();
-  dllSheet = AddSheet(dllBook.get(), "S");
+  th::Obj dllBook = NewBook();
+  th::Obj dllSheet = AddSheet(dllBook.get(), "S");
   ASSERT_TRUE(dllSheet);
   const int32_t bookHandle = HandleOf(dllBook.get());
   SetHandle(dllBook.get(), 0);
