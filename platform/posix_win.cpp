@@ -47,7 +47,10 @@ struct Fault {
 };
 Fault gFaults[3];
 
+std::atomic<bool> gFaultsArmed{false};  // lets the calls skip the lock while no test arms a fault
+
 bool ShouldFail(posixwin::Call call) {
+  if (!gFaultsArmed.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(gControl);
   Fault& f = gFaults[static_cast<int>(call)];
   if (f.succeed > 0) {
@@ -199,11 +202,13 @@ void SetDebugHook(DebugHook hook, void* context) {
 void FailCalls(Call call, int succeed, int fail) {
   std::lock_guard<std::mutex> lock(gControl);
   gFaults[static_cast<int>(call)] = Fault{succeed, fail};
+  gFaultsArmed.store(true, std::memory_order_release);
 }
 
 void ClearFaults() {
   std::lock_guard<std::mutex> lock(gControl);
   for (Fault& f : gFaults) f = Fault{};
+  gFaultsArmed.store(false, std::memory_order_release);
 }
 
 int LiveGlobalBlocks() { return gLiveBlocks.load(); }

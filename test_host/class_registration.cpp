@@ -34,7 +34,9 @@ void ReadProperties(uint32_t array, uint32_t count, uint32_t stride, std::vector
     }
     PropertyInfo p;
     p.name = name;
+    p.lowerName = Lower(name);
     p.type = type;
+    p.typeInfo = ClassifyType(type);
     p.flags = w[3];
     p.getter = As<void*>(w[4]);
     p.setter = As<void*>(w[5]);

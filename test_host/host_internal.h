@@ -36,7 +36,9 @@ enum class Builtin { Plugin, Date, Exception, FolderItem, MemoryBlock, Array };
 
 struct PropertyInfo {
   std::string name;
+  std::string lowerName;
   std::string type;
+  TypeInfo typeInfo;
   void* getter = nullptr;
   void* setter = nullptr;
   uint32_t param = 0;

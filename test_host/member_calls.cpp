@@ -39,13 +39,36 @@ const char* KindName(Arg::Kind k) {
   return "?";
 }
 
+// Where a call stands, put into words only when something is refused.
+struct Where {
+  const char* verb;                     // "Call", "Get", ...
+  const std::string* subject;           // the declaration, or the property name
+  const std::string* owner = nullptr;   // the class, for properties
+  const Parameter* param = nullptr;
+  size_t index = 0;
+  const char* role = nullptr;           // "value", "result", ...
+  std::string Text() const {
+    std::string t = verb;
+    t += owner ? " " + *owner + "." + *subject : " \"" + *subject + "\"";
+    if (param) t += ": argument " + std::to_string(index + 1) + " (" + param->name + " as " + param->typeName + ")";
+    if (role) t += std::string(": ") + role;
+    return t;
+  }
+  Where With(const char* r) const {
+    Where w = *this;
+    w.role = r;
+    return w;
+  }
+};
+
 // One call's words, and the Strings made for declared defaults (released after the call).
 struct Frame {
-  std::string where;
+  Where where;
   std::vector<uint32_t> words;
   std::vector<HostString> temps;
+  explicit Frame(Where w) : where(w) { words.reserve(8); }
   void Push(uint32_t w) {
-    if (words.size() >= kMaxWords) Refuse(where + ": more than 24 argument words");
+    if (words.size() >= kMaxWords) Refuse(where.Text() + ": more than 24 argument words");
     words.push_back(w);
   }
   void Push64(uint64_t v) {
@@ -56,19 +79,24 @@ struct Frame {
 
 uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-void CheckObjectArg(Host::Impl& h, HostObject o, const TypeInfo& t, const std::string& what) {
+bool StringAlive(const Host::Impl& h, HostString s) {
+  return h.strings.count(s) && reinterpret_cast<const StringBox*>(s)->alive;
+}
+bool ObjectAlive(const Host::Impl& h, HostObject o) { return h.objects.count(o) && Host::Impl::Header(o)->alive; }
+
+void CheckObjectArg(Host::Impl& h, HostObject o, const TypeInfo& t, const Where& where) {
   if (!o) return;
-  if (!h.objects.count(o) || !Host::Impl::Header(o)->alive) Refuse(what + ": the object is not alive");
+  if (!ObjectAlive(h, o)) Refuse(where.Text() + ": the object is not alive");
   const ClassInfo* cls = Host::Impl::Header(o)->cls;
   if (t.array) {
-    if (cls->kind != Builtin::Array) Refuse(what + ": " + cls->name + " is no array");
+    if (cls->kind != Builtin::Array) Refuse(where.Text() + ": " + cls->name + " is no array");
     return;
   }
-  if (!t.className.empty() && !h.IsA(cls, t.className)) Refuse(what + ": " + cls->name + " is no " + t.className);
+  if (!t.className.empty() && !h.IsA(cls, t.className)) Refuse(where.Text() + ": " + cls->name + " is no " + t.className);
 }
 
-void PushValue(Host::Impl& h, Frame& f, const TypeInfo& t, const Arg& a, const std::string& what) {
-  auto bad = [&]() { Refuse(what + " got " + KindName(a.kind)); };
+void PushValue(Host::Impl& h, Frame& f, const TypeInfo& t, const Arg& a, const Where& where) {
+  auto bad = [&]() { Refuse(where.Text() + " got " + KindName(a.kind)); };
   switch (t.kind) {
     case TypeKind::Integer:
       if (a.kind != Arg::Kind::Integer) bad();
@@ -108,17 +136,16 @@ void PushValue(Host::Impl& h, Frame& f, const TypeInfo& t, const Arg& a, const s
       break;
     case TypeKind::String:
       if (a.kind != Arg::Kind::String && a.kind != Arg::Kind::Nil) bad();
-      if (a.s && (!h.strings.count(a.s) || !reinterpret_cast<StringBox*>(a.s)->alive))
-        Refuse(what + ": the String is not alive");
+      if (a.s && !StringAlive(h, a.s)) Refuse(where.Text() + ": the String is not alive");
       f.Push(Word(a.s));
       break;
     case TypeKind::Object:
       if (a.kind != Arg::Kind::Object && a.kind != Arg::Kind::Nil) bad();
-      CheckObjectArg(h, a.o, t, what);
+      CheckObjectArg(h, a.o, t, where);
       f.Push(Word(a.o));
       break;
     case TypeKind::Void:
-      Refuse(what + ": no type");
+      Refuse(where.Text() + ": no type");
   }
 }
 
@@ -171,30 +198,35 @@ Arg DefaultArg(Host::Impl& h, Frame& f, const Parameter& p, const std::string& w
 }
 
 void PushArguments(Host::Impl& h, Frame& f, const Declaration& d, const std::vector<Arg>& args, size_t count) {
-  if (args.size() > count) Refuse(f.where + ": " + std::to_string(args.size()) + " arguments for " + std::to_string(count));
+  if (args.size() > count)
+    Refuse(f.where.Text() + ": " + std::to_string(args.size()) + " arguments for " + std::to_string(count));
   for (size_t i = 0; i < count; ++i) {
     const Parameter& p = d.params[i];
-    std::string what = f.where + ": argument " + std::to_string(i + 1) + " (" + p.name + " as " + p.typeName + ")";
+    Where where = f.where;
+    where.param = &p;
+    where.index = i;
     if (i >= args.size()) {
+      const std::string what = where.Text();
       if (!p.defaultText) Refuse(what + " is missing and has no default");
       if (p.byRef) Refuse(what + " is byref and cannot take its default");
-      PushValue(h, f, p.type, DefaultArg(h, f, p, what), what);
+      PushValue(h, f, p.type, DefaultArg(h, f, p, what), where);
       continue;
     }
     const Arg& a = args[i];
-    if (p.byRef != (a.kind == Arg::Kind::ByRef)) Refuse(what + (p.byRef ? " is byref and got " : " got ") + KindName(a.kind));
+    if (p.byRef != (a.kind == Arg::Kind::ByRef))
+      Refuse(where.Text() + (p.byRef ? " is byref and got " : " got ") + KindName(a.kind));
     if (p.byRef) {
       f.Push(Word(&Internals::Raw(*a.slot)));
       Internals::MarkHeld(*a.slot, p.type.kind == TypeKind::String, p.type.kind == TypeKind::Object);
     } else {
-      PushValue(h, f, p.type, a, what);
+      PushValue(h, f, p.type, a, where);
     }
   }
 }
 
 // Calls and decodes; a String or object result is taken over by the Value when `owned`, else locked.
 Value Invoke(Host::Impl& h, Frame& f, void* fn, const TypeInfo& result, bool owned) {
-  if (!fn) Refuse(f.where + ": the member has no function");
+  if (!fn) Refuse(f.where.Text() + ": the member has no function");
   uint32_t w[kMaxWords] = {};
   for (size_t i = 0; i < f.words.size(); ++i) w[i] = f.words[i];
 #define TH_W w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14], \
@@ -218,17 +250,23 @@ Value Invoke(Host::Impl& h, Frame& f, void* fn, const TypeInfo& result, bool own
     case TypeKind::Color: return Internals::MakeValue(Value::Kind::Color, eax, 0, nullptr, nullptr);
     case TypeKind::String: {
       auto s = reinterpret_cast<HostString>(static_cast<uintptr_t>(eax));
-      if (s && !h.CheckString(s, (f.where + ": result").c_str())) s = nullptr;
+      if (s && !StringAlive(h, s)) {
+        h.CheckString(s, f.where.With("result").Text().c_str());
+        s = nullptr;
+      }
       if (s && !owned) h.LockString(s, "reading a String field");
       return Internals::MakeValue(Value::Kind::String, 0, 0, s, nullptr);
     }
     case TypeKind::Object: {
       auto o = reinterpret_cast<HostObject>(static_cast<uintptr_t>(eax));
-      if (o && !h.CheckObject(o, (f.where + ": result").c_str())) o = nullptr;
+      if (o && !ObjectAlive(h, o)) {
+        h.CheckObject(o, f.where.With("result").Text().c_str());
+        o = nullptr;
+      }
       if (o) {
         const ClassInfo* cls = Host::Impl::Header(o)->cls;
         bool fits = result.array ? cls->kind == Builtin::Array : result.className.empty() || h.IsA(cls, result.className);
-        if (!fits) h.Error(f.where + ": result is a " + cls->name + ", declared " + (result.array ? result.className + "()" : result.className));
+        if (!fits) h.Error(f.where.Text() + ": result is a " + cls->name + ", declared " + (result.array ? result.className + "()" : result.className));
         if (!owned) h.LockObject(o, "reading an object field");
       }
       return Internals::MakeValue(Value::Kind::Object, 0, 0, nullptr, o);
@@ -237,9 +275,9 @@ Value Invoke(Host::Impl& h, Frame& f, void* fn, const TypeInfo& result, bool own
   return Value();
 }
 
-ObjectHeader* Self(Host::Impl& h, HostObject self, const std::string& where) {
-  if (!self) Refuse(where + ": nil object");
-  if (!h.objects.count(self) || !Host::Impl::Header(self)->alive) Refuse(where + ": the object is not alive");
+ObjectHeader* Self(Host::Impl& h, HostObject self, const char* where) {
+  if (!self) Refuse(std::string(where) + ": nil object");
+  if (!ObjectAlive(h, self)) Refuse(std::string(where) + ": the object is not alive");
   return Host::Impl::Header(self);
 }
 
@@ -281,14 +319,15 @@ const MethodInfo* FindMethod(Host::Impl& h, ClassInfo* cls, bool shared, const s
 
 const PropertyInfo* FindProperty(Host::Impl& h, ClassInfo* cls, std::vector<PropertyInfo> ClassInfo::*list,
                                  const std::string& name, const std::string& where) {
+  const std::string lower = Lower(name);
   for (ClassInfo* c = cls; c; c = c->superName.empty() ? nullptr : h.FindClass(c->superName))
     for (const PropertyInfo& p : c->*list)
-      if (Lower(p.name) == Lower(name)) return &p;
+      if (p.lowerName == lower) return &p;
   Refuse(where + ": " + cls->name + " has no property " + name);
 }
 
-Value CallMethod(Host::Impl& h, const MethodInfo& m, HostObject self, const std::vector<Arg>& args, const std::string& where) {
-  Frame f{where + " \"" + m.declaration + "\"", {}, {}};
+Value CallMethod(Host::Impl& h, const MethodInfo& m, HostObject self, const std::vector<Arg>& args, const char* verb) {
+  Frame f(Where{verb, &m.declaration});
   try {
     if (self) f.Push(Word(self));
     PushArguments(h, f, m.parsed, args, m.parsed.params.size());
@@ -300,12 +339,12 @@ Value CallMethod(Host::Impl& h, const MethodInfo& m, HostObject self, const std:
 }
 
 // Reads a direct field as a value of the declared type.
-Value ReadField(Host::Impl& h, HostObject self, const PropertyInfo& p, const TypeInfo& t, const std::string& where) {
+Value ReadField(Host::Impl& h, HostObject self, const PropertyInfo& p, const TypeInfo& t, const Where& where) {
   const uint8_t* field = reinterpret_cast<const uint8_t*>(self) + kInstanceOffset + p.param;
   uint32_t word;
   std::memcpy(&word, field, 4);
-  if (t.kind == TypeKind::Int64 || t.kind == TypeKind::Double) Refuse(where + ": a direct field holds one word");
-  Frame f{where, {}, {}};
+  if (t.kind == TypeKind::Int64 || t.kind == TypeKind::Double) Refuse(where.Text() + ": a direct field holds one word");
+  Frame f(where);
   // Decode as a call result would be, borrowing Strings and objects.
   struct Fake {
     static uint64_t HOSTCALL Give(uint32_t w) { return w; }
@@ -315,19 +354,19 @@ Value ReadField(Host::Impl& h, HostObject self, const PropertyInfo& p, const Typ
 }
 
 void WriteField(Host::Impl& h, HostObject self, const PropertyInfo& p, const TypeInfo& t, const Arg& value,
-                const std::string& where) {
-  Frame f{where, {}, {}};
-  PushValue(h, f, t, value, where + ": value");
-  if (f.words.size() != 1) Refuse(where + ": a direct field holds one word");
+                const Where& where) {
+  Frame f(where);
+  PushValue(h, f, t, value, where.With("value"));
+  if (f.words.size() != 1) Refuse(where.Text() + ": a direct field holds one word");
   uint8_t* field = reinterpret_cast<uint8_t*>(self) + kInstanceOffset + p.param;
   uint32_t old;
   std::memcpy(&old, field, 4);
   uint32_t word = t.kind == TypeKind::Boolean ? (value.i ? 1u : 0u) : f.words[0];
-  if (t.kind == TypeKind::String && word) h.LockString(reinterpret_cast<HostString>(static_cast<uintptr_t>(word)), where.c_str());
-  if (t.kind == TypeKind::Object && word) h.LockObject(reinterpret_cast<HostObject>(static_cast<uintptr_t>(word)), where.c_str());
+  if (t.kind == TypeKind::String && word) h.LockString(reinterpret_cast<HostString>(static_cast<uintptr_t>(word)), "a direct field");
+  if (t.kind == TypeKind::Object && word) h.LockObject(reinterpret_cast<HostObject>(static_cast<uintptr_t>(word)), "a direct field");
   std::memcpy(field, &word, 4);
-  if (t.kind == TypeKind::String && old) h.UnlockString(reinterpret_cast<HostString>(static_cast<uintptr_t>(old)), where.c_str());
-  if (t.kind == TypeKind::Object && old) h.UnlockObject(reinterpret_cast<HostObject>(static_cast<uintptr_t>(old)), where.c_str());
+  if (t.kind == TypeKind::String && old) h.UnlockString(reinterpret_cast<HostString>(static_cast<uintptr_t>(old)), "a direct field");
+  if (t.kind == TypeKind::Object && old) h.UnlockObject(reinterpret_cast<HostObject>(static_cast<uintptr_t>(old)), "a direct field");
 }
 
 // Properties of the host's own objects that host code may read.
@@ -382,12 +421,12 @@ void Host::Assign(HostObject self, const std::string& declaration, std::vector<A
   Impl& h = *impl_;
   ObjectHeader* o = Self(h, self, "Assign");
   const MethodInfo* m = FindMethod(h, o->cls, false, declaration, "Assign");
-  Frame f{"Assign \"" + m->declaration + "\"", {}, {}};
-  if (!m->setter) Refuse(f.where + ": the member cannot be assigned to");
+  Frame f(Where{"Assign", &m->declaration});
+  if (!m->setter) Refuse(f.where.Text() + ": the member cannot be assigned to");
   try {
     f.Push(Word(self));
     PushArguments(h, f, m->parsed, args, m->parsed.params.size());
-    PushValue(h, f, m->parsed.result, value, f.where + ": the assigned value");
+    PushValue(h, f, m->parsed.result, value, f.where.With("the assigned value"));
   } catch (...) {
     for (HostString s : f.temps) h.UnlockString(s, "a default argument");
     throw;
@@ -398,13 +437,13 @@ void Host::Assign(HostObject self, const std::string& declaration, std::vector<A
 Value Host::Get(HostObject self, const std::string& property) {
   Impl& h = *impl_;
   ObjectHeader* o = Self(h, self, "Get");
-  const std::string where = "Get " + o->cls->name + "." + property;
-  if (o->cls->kind != Builtin::Plugin) return BuiltinGet(h, o, property, where);
+  const Where where{"Get", &property, &o->cls->name};
+  if (o->cls->kind != Builtin::Plugin) return BuiltinGet(h, o, property, where.Text());
   const PropertyInfo* p = FindProperty(h, o->cls, &ClassInfo::properties, property, "Get");
-  TypeInfo t = ClassifyType(p->type);
-  if (!p->getter) Refuse(where + ": the property has no getter");
+  const TypeInfo& t = p->typeInfo;
+  if (!p->getter) Refuse(where.Text() + ": the property has no getter");
   if (p->getter == kDirectField) return ReadField(h, self, *p, t, where);
-  Frame f{where, {}, {}};
+  Frame f(where);
   f.Push(Word(self));
   f.Push(p->param);
   return Invoke(h, f, p->getter, t, true);
@@ -413,16 +452,16 @@ Value Host::Get(HostObject self, const std::string& property) {
 void Host::Set(HostObject self, const std::string& property, Arg value) {
   Impl& h = *impl_;
   ObjectHeader* o = Self(h, self, "Set");
-  const std::string where = "Set " + o->cls->name + "." + property;
-  if (o->cls->kind != Builtin::Plugin) Refuse(where + ": the host's own objects are set through their members");
+  const Where where{"Set", &property, &o->cls->name};
+  if (o->cls->kind != Builtin::Plugin) Refuse(where.Text() + ": the host's own objects are set through their members");
   const PropertyInfo* p = FindProperty(h, o->cls, &ClassInfo::properties, property, "Set");
-  TypeInfo t = ClassifyType(p->type);
-  if (!p->setter) Refuse(where + ": the property is read-only");
+  const TypeInfo& t = p->typeInfo;
+  if (!p->setter) Refuse(where.Text() + ": the property is read-only");
   if (p->setter == kDirectField) return WriteField(h, self, *p, t, value, where);
-  Frame f{where, {}, {}};
+  Frame f(where);
   f.Push(Word(self));
   f.Push(p->param);
-  PushValue(h, f, t, value, where + ": value");
+  PushValue(h, f, t, value, where.With("value"));
   Invoke(h, f, p->setter, TypeInfo{}, true);
 }
 
@@ -430,20 +469,20 @@ Value Host::GetShared(const std::string& className, const std::string& property)
   Impl& h = *impl_;
   ClassInfo* cls = ClassNamed(h, className, "GetShared");
   const PropertyInfo* p = FindProperty(h, cls, &ClassInfo::sharedProperties, property, "GetShared");
-  const std::string where = "GetShared " + cls->name + "." + property;
-  if (!p->getter || p->getter == kDirectField) Refuse(where + ": the shared property has no getter");
-  Frame f{where, {}, {}};
-  return Invoke(h, f, p->getter, ClassifyType(p->type), true);
+  const Where where{"GetShared", &property, &cls->name};
+  if (!p->getter || p->getter == kDirectField) Refuse(where.Text() + ": the shared property has no getter");
+  Frame f(where);
+  return Invoke(h, f, p->getter, p->typeInfo, true);
 }
 
 void Host::SetShared(const std::string& className, const std::string& property, Arg value) {
   Impl& h = *impl_;
   ClassInfo* cls = ClassNamed(h, className, "SetShared");
   const PropertyInfo* p = FindProperty(h, cls, &ClassInfo::sharedProperties, property, "SetShared");
-  const std::string where = "SetShared " + cls->name + "." + property;
-  if (!p->setter || p->setter == kDirectField) Refuse(where + ": the shared property is read-only");
-  Frame f{where, {}, {}};
-  PushValue(h, f, ClassifyType(p->type), value, where + ": value");
+  const Where where{"SetShared", &property, &cls->name};
+  if (!p->setter || p->setter == kDirectField) Refuse(where.Text() + ": the shared property is read-only");
+  Frame f(where);
+  PushValue(h, f, p->typeInfo, value, where.With("value"));
   Invoke(h, f, p->setter, TypeInfo{}, true);
 }
 

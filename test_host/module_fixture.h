@@ -1,5 +1,10 @@
 // The fixture of every suite that drives the module: a Host with the test's profile and a fresh
 // copy of the module loaded into it; at the end, nothing misused and nothing leaked.
+//
+// A suite picks its host by overriding MakeProfile() (and ModulePath() for another module file);
+// a parameterised suite returns a profile from GetParam(). A test may also change
+// host->profile() while it runs: the resolver reads it at every lookup and each host function at
+// every call (a function the module has already found stays found).
 #pragma once
 #include <gtest/gtest.h>
 

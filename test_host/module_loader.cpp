@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host_internal.h"
 
@@ -44,19 +45,31 @@ bool ProcessAlive(int pid) {
 #endif
 }
 
-// This process's folder of copies. Folders of processes that have ended are removed on first use
-// (on Windows a copy that is still loaded cannot be removed and stays).
+// Removes what can be removed of a folder in one pass; a copy still loaded elsewhere stays.
+void RemoveFolder(const fs::path& dir) {
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) files.push_back(entry.path());
+  for (const fs::path& f : files) fs::remove(f, ec);
+  fs::remove(dir, ec);
+}
+
+// This process's folder of copies, named "<pid>_<start time>" so that a reused process id never
+// names the folder of a process that is still running. Folders of processes that have ended are
+// removed on first use.
 fs::path CopyFolder() {
   static const fs::path folder = [] {
     std::error_code ec;
     const fs::path root = fs::temp_directory_path(ec) / "zqv_module_copies";
     const int self = ProcessId();
+    std::vector<fs::path> stale;
     for (const auto& entry : fs::directory_iterator(root, ec)) {
-      const std::string name = entry.path().filename().string();
-      const int pid = std::atoi(name.c_str());
-      if (pid > 0 && pid != self && !ProcessAlive(pid)) fs::remove_all(entry.path(), ec);
+      const int pid = std::atoi(entry.path().filename().string().c_str());
+      if (pid > 0 && pid != self && !ProcessAlive(pid)) stale.push_back(entry.path());
     }
-    fs::path dir = root / std::to_string(self);
+    for (const fs::path& dir : stale) RemoveFolder(dir);
+    const auto started = std::chrono::system_clock::now().time_since_epoch().count();
+    fs::path dir = root / (std::to_string(self) + "_" + std::to_string(started));
     fs::create_directories(dir, ec);
     return dir;
   }();
@@ -85,9 +98,7 @@ void* LoadModuleCopy(const std::string& path, std::string* error) {
     *error = "no such file";
     return nullptr;
   }
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000;
-  const fs::path copy = CopyFolder() / (source.stem().string() + "_" + std::to_string(++counter) + "_" +
-                                        std::to_string(stamp) + source.extension().string());
+  const fs::path copy = CopyFolder() / (source.stem().string() + "_" + std::to_string(++counter) + source.extension().string());
   if (!fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec)) {
     *error = "cannot copy to " + copy.string() + ": " + ec.message();
     return nullptr;

@@ -12,6 +12,8 @@
 //   String default is passed as nil.
 // - PluginNewInstance makes registered classes, "Date" and the exception classes; FolderItems,
 //   MemoryBlocks and arrays come only from their own functions (nil by name).
+// - PluginRegisterClass reads the layout of the API level reported through RegisterPluginVersion
+//   (word 0 of the definition when none was reported): 25 words and short entries below 10.
 // - Objects have an 8-word header (MemoryBlock size and data in words 6 and 7); instance data is
 //   at offset 32, which PluginRegisterClass stores into forSystemUse.
 // - Freed records stay dead in a graveyard (the latest 65536 of each kind) so that misuse of them

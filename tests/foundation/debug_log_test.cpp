@@ -21,7 +21,7 @@ class DebugLogTest : public ModuleTest {
 };
 
 TEST_F(DebugLogTest, WritesEachLineAsFormatted) {
-  const std::string longText(4990, 'x');
+  const std::string longText(5000 - 11, 'x');  // 5000 characters with the prefix
   struct Case {
     const char* name;
     std::function<void()> write;
