@@ -116,9 +116,7 @@ int32_t InsertOrRemove(SheetHandle h, bool rows, int32_t first, int32_t last, bo
   Sheet* s = Enter<Sheet>(h);
   if (!s) return 0;
   Book* b = s->book;
-  bool ok = rows ? CheckRow(b, first) && CheckRow(b, last) : CheckCol(b, first) && CheckCol(b, last);
-  if (!ok) return 0;
-  if (first > last) return Fail(b, "invalid range: first after last");
+  if (!CheckLines(b, rows, first, last)) return 0;
   Shift sh{first, last - first + 1, insert};
   int32_t limit = rows ? b->maxRows : b->maxCols;
   // Refuse an insert that would push content off the sheet, before anything moves.

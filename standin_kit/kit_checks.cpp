@@ -12,6 +12,11 @@ bool CheckRange(Book* b, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   return (r1 <= r2 && c1 <= c2) || Fail(b, "invalid range: first after last", false);
 }
 
+bool CheckLines(Book* b, bool rows, int32_t first, int32_t last) {
+  bool ok = rows ? CheckRow(b, first) && CheckRow(b, last) : CheckCol(b, first) && CheckCol(b, last);
+  return ok && (first <= last || Fail(b, "invalid range: first after last", false));
+}
+
 bool CheckText(Book* b, const XLChar* text) { return text || Fail(b, "text is null", false); }
 
 bool CheckColor(Book* b, int32_t color) { return ValidColor(color) || Fail(b, "invalid colour", false); }

@@ -252,6 +252,7 @@ R Done(Book* b, R r = R(1)) {
 bool CheckRow(Book* b, int32_t row);
 bool CheckCol(Book* b, int32_t col);
 bool CheckRange(Book* b, int32_t r1, int32_t r2, int32_t c1, int32_t c2);
+bool CheckLines(Book* b, bool rows, int32_t first, int32_t last);  // rows or columns first to last
 bool CheckText(Book* b, const XLChar* text);
 bool CheckColor(Book* b, int32_t color);
 // A format argument: 0 for none, else a live format of this book.

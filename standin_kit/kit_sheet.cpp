@@ -82,9 +82,7 @@ int32_t SetLines(SheetHandle h, bool row, int32_t first, int32_t last, double si
   Format* f;
   if (!s) return 0;
   Book* b = s->book;
-  bool ok = row ? CheckRow(b, first) && CheckRow(b, last) : CheckCol(b, first) && CheckCol(b, last);
-  if (!ok || !TakeFormat(b, fh, f)) return 0;
-  if (first > last) return Fail(b, "invalid range: first after last");
+  if (!CheckLines(b, row, first, last) || !TakeFormat(b, fh, f)) return 0;
   // -1 is the default height for a row and a width fitted to the content for a column.
   if (!(size == -1 || (size >= 0 && size <= (row ? 409 : 255)))) return Fail(b, row ? "invalid height" : "invalid width");
   std::vector<double> fitted = !row && size == -1 ? FitWidths(*s, first, last) : std::vector<double>();
@@ -100,9 +98,7 @@ int32_t Group(SheetHandle h, bool row, int32_t first, int32_t last, int32_t coll
   Sheet* s = Enter<Sheet>(h);
   if (!s) return 0;
   Book* b = s->book;
-  bool ok = row ? CheckRow(b, first) && CheckRow(b, last) : CheckCol(b, first) && CheckCol(b, last);
-  if (!ok) return 0;
-  if (first > last) return Fail(b, "invalid range: first after last");
+  if (!CheckLines(b, row, first, last)) return 0;
   for (int32_t i = first; i <= last; ++i) {
     const Line* l = FindLine(s, row, i);
     if (l && l->level >= 7) return Fail(b, "outline deeper than seven levels");
