@@ -41,11 +41,6 @@ constexpr const char* kCellFormat = "CellFormat(row as integer, col as integer) 
 constexpr const char* kLoadLibrary = "LoadLibrary(Path as string) as boolean";
 }  // namespace decl
 
-inline std::string NativePath(const std::string& path) {
-  std::u16string wide = WidePath(path);
-  return std::string(wide.begin(), wide.end());
-}
-
 class ContentsTest : public ModuleTest {
  protected:
   th::Value Call(HostObject self, const std::string& declaration, std::vector<th::Arg> args = {}) {
@@ -84,7 +79,7 @@ class ContentsTest : public ModuleTest {
 
   // Binds the module to a stand-in kit DLL (before any book holds a kit book).
   void Bind(const char* dll) {
-    th::Str path = S(NativePath(dll));
+    th::Str path = S(th::NativePath(dll));
     ASSERT_TRUE(host->CallShared("XLBookZQV", decl::kLoadLibrary, {path}).Bool()) << dll;
   }
 

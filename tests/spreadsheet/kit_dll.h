@@ -6,16 +6,13 @@
 #include <string>
 
 #include "libxl_api.h"
+#include "test_host.h"
 #include "win.h"
 
+// A path as Windows calls take it: th::NativePath's text, widened.
 inline std::u16string WidePath(const std::string& path) {
-  std::string p = path;
-#if defined(_WIN32)
-  if (!p.empty() && p[0] == '/') p = "Z:" + p;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-#endif
-  return std::u16string(p.begin(), p.end());
+  const std::string native = th::NativePath(path);
+  return std::u16string(native.begin(), native.end());
 }
 
 // A name for a scratch file that no other test process uses at the same time.
