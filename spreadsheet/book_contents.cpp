@@ -88,13 +88,13 @@ HostBoolean HOSTCALL DelSheet(HostObject self, int32_t index) {
 // "Picture(index, byref data as string)": data is emptied before any test and then holds a copy of
 // the kit's bytes, nil when it gave none.
 int32_t HOSTCALL Picture(HostObject self, int32_t index, HostString* data) {
-  ClearStringSlot(data);
+  ClearBytesOutput(data);
   BookHandle book = CheckedMember<BookHandle, Kit::xlBookGetPictureW>(self);
   if (!book) return 0;
   const char* bytes = nullptr;
   uint32_t size = 0;
   const int32_t type = KitEntry<Kit::xlBookGetPictureW>()(book, index, &bytes, &size);
-  *data = REALBuildUnicodeString(bytes, static_cast<int64_t>(size), kREALTextEncodingUnknown);
+  FillBytesOutput(data, bytes, size);
   return type;
 }
 

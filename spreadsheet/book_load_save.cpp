@@ -22,14 +22,14 @@ template <class Output>
 HostBoolean HOSTCALL SaveRaw(HostObject self, Output* data) {
   auto save = CheckedEntry<Kit::xlBookSaveRawW>();
   if (!save) return false;
-  ClearRawOutput(data);
+  ClearBytesOutput(data);
   if (!CheckNotBusy<BookHandle>(self)) return false;
   BookHandle book = CheckedHandle<BookHandle>(self);
   if (!book) return false;
   const char* bytes = nullptr;
   uint32_t count = 0;
   const int32_t ok = save(book, &bytes, &count);
-  FillRawOutput(data, bytes, count);
+  FillBytesOutput(data, bytes, count);
   return ok != 0;
 }
 

@@ -54,13 +54,6 @@ class BusyBook {
   HostObject book_;
 };
 
-// The host-thread tests of an MT member but the byref reset: busy book, table entry, handle.
-template <Kit k>
-BookHandle Admitted(HostObject self) {
-  if (!CheckNotBusy<BookHandle>(self) || !CheckedEntry<k>()) return nullptr;
-  return CheckedHandle<BookHandle>(self);
-}
-
 // A save or load by path. Without a path nothing runs: a save with no path would be taken as a raw
 // save whose bytes are dropped, and reported as a success.
 HostBoolean RunPathJob(HostObject self, BookHandle book, const XLChar* path, WorkFunction work) {
@@ -92,7 +85,7 @@ HostBoolean RunLoadRawJob(HostObject self, BookHandle book, const DataArgument& 
 
 template <Kit k, WorkFunction work>
 HostBoolean HOSTCALL ByPathString(HostObject self, HostString path) {
-  BookHandle book = Admitted<k>(self);
+  BookHandle book = CheckedMember<BookHandle, k>(self);
   if (!book) return false;
   StringConverter text(path);  // a nil String gives empty text
   return RunPathJob(self, book, text.UTF16(), work);
@@ -100,7 +93,7 @@ HostBoolean HOSTCALL ByPathString(HostObject self, HostString path) {
 
 template <Kit k, WorkFunction work>
 HostBoolean HOSTCALL ByPathItem(HostObject self, HostObject item) {
-  BookHandle book = Admitted<k>(self);
+  BookHandle book = CheckedMember<BookHandle, k>(self);
   if (!book || !CheckRequired(item, "value", "path is nil")) return false;
   PathArgument path(item);
   return RunPathJob(self, book, path.WidePath(), work);
@@ -108,7 +101,7 @@ HostBoolean HOSTCALL ByPathItem(HostObject self, HostObject item) {
 
 template <class Source>
 HostBoolean HOSTCALL LoadRawMT(HostObject self, Source data) {
-  BookHandle book = Admitted<Kit::xlBookLoadRawW>(self);
+  BookHandle book = CheckedMember<BookHandle, Kit::xlBookLoadRawW>(self);
   if (!book) return false;
   if constexpr (std::is_same_v<Source, HostString>) {
     DataArgument bytes(data);
@@ -124,7 +117,7 @@ HostBoolean HOSTCALL LoadRawMT(HostObject self, Source data) {
 template <class Output>
 HostBoolean HOSTCALL SaveRawMT(HostObject self, Output* data) {
   if (!CheckedEntry<Kit::xlBookSaveRawW>()) return false;
-  ClearRawOutput(data);
+  ClearBytesOutput(data);
   if (!CheckNotBusy<BookHandle>(self)) return false;
   BookHandle book = CheckedHandle<BookHandle>(self);
   if (!book) return false;
@@ -132,7 +125,7 @@ HostBoolean HOSTCALL SaveRawMT(HostObject self, Output* data) {
   job.book = book;
   BusyBook busy(self);
   if (!RunOnWorkerThread(&job, SaveBookJob, nullptr)) return false;
-  FillRawOutput(data, job.data, job.length);
+  FillBytesOutput(data, job.data, job.length);
   return job.result != 0;
 }
 

@@ -310,6 +310,19 @@ template <class A, class... Rest> struct Holders<A, Rest...> {
   }
 };
 
+// Kit bytes into a byref String (of unknown encoding) or MemoryBlock: the old value is released,
+// the new one holds a copy of the bytes, nil when the kit gave none.
+inline void ClearBytesOutput(HostString* slot) { ClearStringSlot(slot); }
+inline void ClearBytesOutput(HostObject* slot) { ClearObjectSlot(slot); }
+inline void FillBytesOutput(HostString* slot, const char* bytes, uint32_t count) {
+  ClearStringSlot(slot);
+  *slot = REALBuildUnicodeString(bytes, static_cast<int64_t>(count), kREALTextEncodingUnknown);
+}
+inline void FillBytesOutput(HostObject* slot, const char* bytes, uint32_t count) {
+  ClearObjectSlot(slot);
+  *slot = REALBuildMemoryblock(bytes, static_cast<int64_t>(count));
+}
+
 // ---- the thunks
 
 template <Kit k, class Sig> struct KitMethod;
