@@ -46,10 +46,14 @@ struct Fault {
   int fail = 0;
 };
 Fault gFaults[3];
+std::atomic<int> gCallCounts[3];
+std::string gRefusedName;  // under gControl
+std::atomic<bool> gRefusing{false};
 
 std::atomic<bool> gFaultsArmed{false};  // lets the calls skip the lock while no test arms a fault
 
 bool ShouldFail(posixwin::Call call) {
+  ++gCallCounts[static_cast<int>(call)];
   if (!gFaultsArmed.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(gControl);
   Fault& f = gFaults[static_cast<int>(call)];
@@ -160,6 +164,10 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!module || !name) return nullptr;
+  if (gRefusing.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(gControl);
+    if (gRefusedName == name) return nullptr;
+  }
   return reinterpret_cast<FARPROC>(dlsym(module, name));
 }
 
@@ -212,5 +220,13 @@ void ClearFaults() {
 }
 
 int LiveGlobalBlocks() { return gLiveBlocks.load(); }
+
+int CallCount(Call call) { return gCallCounts[static_cast<int>(call)].load(); }
+
+void RefuseProcName(const char* name) {
+  std::lock_guard<std::mutex> lock(gControl);
+  gRefusedName = name ? name : "";
+  gRefusing.store(name != nullptr, std::memory_order_release);
+}
 
 }  // namespace posixwin

@@ -63,5 +63,8 @@ enum class Call { GlobalAlloc, CreateThread, CreateMutexW };
 POSIXWIN_API void FailCalls(Call call, int succeed, int fail);
 POSIXWIN_API void ClearFaults();
 POSIXWIN_API int LiveGlobalBlocks();  // GlobalAlloc blocks not yet freed
+POSIXWIN_API int CallCount(Call call);  // calls so far, failed ones included
+// GetProcAddress answers nil for this name from now on (nil: answers every name again).
+POSIXWIN_API void RefuseProcName(const char* name);
 }  // namespace posixwin
 #endif

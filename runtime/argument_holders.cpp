@@ -7,17 +7,20 @@
 #include "string_converter.h"
 #include "zeroed_buffer.h"
 
+// Where the host cannot lock, the holder reads the object without keeping it (nothing to unlock).
 PathArgument::PathArgument(HostObject folderItem) : folderItem_(folderItem) {
-  if (folderItem_) REALLockObject(folderItem_);
+  if (folderItem_ && HostCanLockObjects()) REALLockObject(folderItem_);
+  else lockedItem_ = false;
 }
 
 PathArgument::PathArgument(HostString path) : pathString_(path) {
-  if (pathString_) REALLockString(pathString_);
+  if (pathString_ && HostCanLockStrings()) REALLockString(pathString_);
+  else lockedString_ = false;
 }
 
 PathArgument::~PathArgument() {
-  if (folderItem_) REALUnlockObject(folderItem_);
-  if (pathString_) REALUnlockString(pathString_);
+  if (folderItem_ && lockedItem_) REALUnlockObject(folderItem_);
+  if (pathString_ && lockedString_) REALUnlockString(pathString_);
   DisposeBuffer(widePath_);
   folderItem_ = nullptr;
   pathString_ = nullptr;
@@ -33,7 +36,8 @@ const char16_t* PathArgument::WidePath() {
 DataArgument::DataArgument(HostString s) {
   if (!s) return;
   string = s;
-  REALLockString(string);
+  lockedString_ = HostCanLockStrings();
+  if (lockedString_) REALLockString(string);
   data = string->buffer + 1;
   length = string->length;
 }
@@ -41,7 +45,8 @@ DataArgument::DataArgument(HostString s) {
 DataArgument::DataArgument(HostObject block, int32_t offset, int32_t givenLength) {
   if (!block) return;
   memoryBlock = block;
-  REALLockObject(memoryBlock);
+  lockedBlock_ = HostCanLockObjects();
+  if (lockedBlock_) REALLockObject(memoryBlock);
   const int32_t size = MemoryBlockSize(memoryBlock);  // negative: the host does not know it
   const int64_t wanted = givenLength != 0 ? givenLength : size < 0 ? 0 : size;
   auto* p = static_cast<const uint8_t*>(MemoryBlockData(memoryBlock));
@@ -54,8 +59,8 @@ DataArgument::DataArgument(HostObject block, int32_t offset, int32_t givenLength
 }
 
 DataArgument::~DataArgument() {
-  if (string) REALUnlockString(string);
-  if (memoryBlock) REALUnlockObject(memoryBlock);
+  if (string && lockedString_) REALUnlockString(string);
+  if (memoryBlock && lockedBlock_) REALUnlockObject(memoryBlock);
   string = nullptr;
   memoryBlock = nullptr;
   data = nullptr;

@@ -21,6 +21,8 @@ class PathArgument {
   HostObject folderItem_ = nullptr;
   HostString pathString_ = nullptr;
   char16_t* widePath_ = nullptr;
+  bool lockedItem_ = true;
+  bool lockedString_ = true;
 };
 
 // Bytes of a String or of a MemoryBlock, the host's own (no copy), with the object locked.
@@ -37,6 +39,10 @@ class DataArgument {
   HostObject memoryBlock = nullptr;
   const void* data = nullptr;
   uint32_t length = 0;
+
+ private:
+  bool lockedBlock_ = false;
+  bool lockedString_ = false;
 };
 
 // A zeroed block with the String's UTF-16 text followed by at least four zero units; null for a

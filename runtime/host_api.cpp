@@ -55,6 +55,15 @@ T NotFound() {
 HOST_FUNCTIONS(HOST_GLUE)
 #undef HOST_GLUE
 
+bool HostCanLockObjects() {
+  return Resolve<REALLockObjectFn>(gCache.REALLockObject, "REALLockObject") &&
+         Resolve<REALUnlockObjectFn>(gCache.REALUnlockObject, "REALUnlockObject");
+}
+bool HostCanLockStrings() {
+  return Resolve<REALLockStringFn>(gCache.REALLockString, "REALLockString") &&
+         Resolve<REALUnlockStringFn>(gCache.REALUnlockString, "REALUnlockString");
+}
+
 void PluginObjectArrayInsertProc(HostObject array, int32_t index, HostObject object) {
   auto f = Resolve<PluginObjectArrayInsertProcFn>(gCache.PluginObjectArrayInsertProc, "PluginObjectArrayInsertProc");
   if (!f) return;

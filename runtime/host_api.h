@@ -10,5 +10,9 @@ HOST_FUNCTIONS(HOST_GLUE_DECLARATION)
 // Asks the host for the array's insert procedure and calls it with (array, index, object).
 void PluginObjectArrayInsertProc(HostObject array, int32_t index, HostObject object);
 
+// Whether the host can lock and unlock objects: where it cannot, a lock that could not be given
+// back (or an unlock of a lock never taken) would be wrong, so none is taken.
+bool HostCanLockObjects();
+bool HostCanLockStrings();  // the same for Strings
 // The resolver REALPluginMain was given, or nil.
 HostResolver HostFunctionResolver();

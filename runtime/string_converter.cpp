@@ -40,7 +40,8 @@ StringConverter::StringConverter(HostString string) {
   Reset();
   if (!string) return;
   source_ = string;
-  REALLockString(source_);
+  sourceLocked_ = HostCanLockStrings();
+  if (sourceLocked_) REALLockString(source_);
   for (int64_t& length : length_) length = -1;
   switch (REALGetStringEncoding(source_)) {
     case kREALTextEncodingMacRoman:
@@ -59,7 +60,7 @@ StringConverter::StringConverter(HostString string) {
 }
 
 StringConverter::~StringConverter() {
-  if (source_) REALUnlockString(source_);
+  if (source_ && sourceLocked_) REALUnlockString(source_);
   for (HostString s : converted_)
     if (s) REALUnlockString(s);
   for (int i = 0; i < kSlots; ++i)
@@ -108,8 +109,9 @@ void StringConverter::ReadUnknownAsLatin1() {
   if (!room) return;
   DisposeBuffer(room);
   HostString rebuilt = REALBuildUnicodeString(OwnBytes(source_), OwnCount(source_), kREALTextEncodingWindowsLatin1);
-  REALUnlockString(source_);
+  if (sourceLocked_) REALUnlockString(source_);
   source_ = rebuilt;  // the one reference building gave, or nil
+  sourceLocked_ = true;
   if (!source_) {
     for (int i = 0; i < kSlots; ++i) MakeEmpty(i);
     return;

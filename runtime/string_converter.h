@@ -35,6 +35,7 @@ class StringConverter {
   void MakeEmpty(int slot);
 
   HostString source_;
+  bool sourceLocked_ = false;  // a host that cannot lock lends the String for the call
   HostString converted_[kSlots];
   int64_t length_[kSlots];  // in the slot's units; -1: not made yet
   const void* data_[kSlots];

@@ -39,19 +39,20 @@ void LoadBookJob(void* param) {
 // released under the worker, and it is marked busy, so those members refuse.
 class BusyBook {
  public:
-  explicit BusyBook(HostObject book) : book_(book) {
-    REALLockObject(book_);
+  explicit BusyBook(HostObject book) : book_(book), locked_(HostCanLockObjects()) {
+    if (locked_) REALLockObject(book_);
     SetBookBusy(book_, true);
   }
   ~BusyBook() {
     SetBookBusy(book_, false);
-    REALUnlockObject(book_);  // may run the destructor: nothing of the book is touched after this
+    if (locked_) REALUnlockObject(book_);  // may run the destructor: nothing of the book is touched after this
   }
   BusyBook(const BusyBook&) = delete;
   BusyBook& operator=(const BusyBook&) = delete;
 
  private:
   HostObject book_;
+  bool locked_;
 };
 
 // A save or load by path. Without a path nothing runs: a save with no path would be taken as a raw

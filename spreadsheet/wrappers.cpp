@@ -30,6 +30,7 @@ BookState* StateOf(HostObject book, bool make) {
 
 HostObject NewWrapper(WrapperKind kind, uintptr_t handle, const Owner& owner) {
   if (!handle) return nullptr;
+  if (owner.object && !HostCanLockObjects()) return nullptr;  // its destructor would unlock an owner never locked
   HostObject object = PluginNewInstance(ClassNameOf(kind));
   if (!object) return nullptr;
   WrapperData* data = WrapperOf(object, kind);

@@ -98,4 +98,9 @@ extern "C" {
 int32_t XLAPI xlStandinBooksAlive(void) { return kit::gAlive; }
 int32_t XLAPI xlStandinBooksReleased(void) { return kit::gReleased; }
 int32_t XLAPI xlStandinCalls(void) { return kit::gCalls; }
+int32_t XLAPI xlStandinHandleAlive(const void* handle) {
+  kit::Registry& r = kit::Live();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.byHandle.count(reinterpret_cast<uintptr_t>(handle)) ? 1 : 0;
+}
 }

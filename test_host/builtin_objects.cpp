@@ -229,6 +229,7 @@ void Host::Impl::Raise(HostObject exception) {
   held.object = exception;
   LockObject(exception, "RuntimeRaiseException");
   raised.push_back(std::move(held));
+  if (profile.onRaise) profile.onRaise();
 }
 
 void* Host::Impl::LoadObjectMethod(HostObject o, const char* declaration) {

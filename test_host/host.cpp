@@ -206,10 +206,13 @@ Str Host::NewUtf16String(const std::u16string& text, bool byteOrderMark, bool sw
 }
 
 Obj Host::NewMemoryBlock(const std::string& bytes) {
-  Profile saved = impl_->profile;
-  impl_->profile.failNewMemoryBlock = impl_->profile.memoryBlockWithoutData = false;
+  // Only the two switches are set aside: the profile's hooks may be running (host code in onYield).
+  Profile& p = impl_->profile;
+  const bool fail = p.failNewMemoryBlock, noData = p.memoryBlockWithoutData;
+  p.failNewMemoryBlock = p.memoryBlockWithoutData = false;
   HostObject o = impl_->NewMemoryBlockObject(static_cast<int32_t>(bytes.size()));
-  impl_->profile = saved;
+  p.failNewMemoryBlock = fail;
+  p.memoryBlockWithoutData = noData;
   if (o && !bytes.empty()) std::memcpy(Impl::Header(o)->data, bytes.data(), bytes.size());
   return Obj(o);
 }

@@ -46,6 +46,7 @@ struct Profile {
   bool folderItemWithoutPath = false;       // REALpathFromFolderItem gives nil
   bool noNulAfterStringData = false;        // PluginGetStringData text has no NUL after it
   std::function<void()> onYield;            // runs inside REALYieldToRB (not re-entered)
+  std::function<void()> onRaise;            // runs inside RuntimeRaiseException, after the host took it
 };
 
 // Owned references: unlocked when they go out of scope.
