@@ -96,6 +96,7 @@ struct Text {};       // host String -> NUL-terminated UTF-16, never null
 struct TextOrNil {};  // host String -> UTF-16, null when empty
 struct Format {};     // optional XLFormatZQV -> its handle, 0 for nil
 struct Font {};       // optional XLFontZQV
+struct RequiredFont {};  // XLFontZQV that must name a font: nil or Handle 0 raises "font is nil"
 struct Sheet {};      // optional XLSheetZQV
 struct OutFormat {};  // byref XLFormatZQV: released first, filled with the kit's format after the call
 template <class T> struct Out {};  // byref Integer, Double or Boolean: zeroed first, filled after
@@ -156,6 +157,12 @@ template <> struct ArgOf<Font> : ObjectArg<FontHandle, FontHandleOf, WrapperKind
   using ObjectArg::ObjectArg;
   static bool Require(const Owner& o, Host f) {
     return CheckSameBook(o, f, WrapperKind::Font, "font belongs to another book");
+  }
+};
+template <> struct ArgOf<RequiredFont> : ArgOf<Font> {
+  using ArgOf<Font>::ArgOf;
+  static bool Require(const Owner& o, Host f) {
+    return CheckRequired(FontHandleOf(f), "f", "font is nil") && ArgOf<Font>::Require(o, f);
   }
 };
 template <> struct ArgOf<Sheet> : ObjectArg<SheetHandle, SheetHandleOf, WrapperKind::Sheet> {

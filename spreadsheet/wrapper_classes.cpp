@@ -25,5 +25,3 @@ ClassDefinition WrapperClass(const char* name) {
 
 ClassDefinition gFilterColumnClass = WrapperClass<WrapperKind::FilterColumn>("XLFilterColumnZQV");
 ClassDefinition gAutoFilterClass = WrapperClass<WrapperKind::AutoFilter>("XLAutoFilterZQV");
-ClassDefinition gFormatClass = WrapperClass<WrapperKind::Format>("XLFormatZQV");
-ClassDefinition gFontClass = WrapperClass<WrapperKind::Font>("XLFontZQV");
