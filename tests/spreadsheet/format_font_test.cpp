@@ -290,6 +290,10 @@ TEST_F(FormatsAndFonts, RefusedMembersGiveTheirFailureValueAndChangeNothing) {
     host->Set(format.get(), "Font", other);
     return true;
   });
+  add(format.get(), "xlFormatSetFontW", [&] {  // the format is tested before its nil font
+    host->Set(format.get(), "Font", nullptr);
+    return true;
+  });
   add(format.get(), "xlFormatSetFontW", [&] { return !Call(format.get(), kSetFont, {other}).Bool(); });
   add(format.get(), "xlFormatSetBorderColorW", [&] { return Call(format.get(), "SetBorderColor", {20}), true; });
   add(format.get(), "xlFormatSetBorderW", [&] { return Call(format.get(), "SetBorder"), true; });
@@ -329,15 +333,15 @@ TEST_F(FormatsAndFonts, RefusedMembersGiveTheirFailureValueAndChangeNothing) {
   SetHandle(book.get(), 0);
   Bind(ZQV_KIT_ONLY_RELEASE);
   Debugging(true);
-  for (Member& m : members) {
-    SCOPED_TRACE(m.kit);
-    SetHandle(m.object, 0);  // the entry is tested first
-    EXPECT_TRUE(m.call());
-    EXPECT_EQ(Raised(), std::string("FunctionNotFoundException: _") + m.kit + " missing");
-    std::vector<std::string> lines = host->TakeDebugLines();
-    EXPECT_EQ(lines, std::vector<std::string>{std::string("ZQV Debug: _") + m.kit + " is nil"});
-    SetHandle(m.object, m.object == format.get() ? formatHandle : fontHandle);
-  }
+  for (bool withoutHandle : {false, true})  // the entry is tested before the handle
+    for (Member& m : members) {
+      SCOPED_TRACE(m.kit + (withoutHandle ? " without a handle" : ""));
+      if (withoutHandle) SetHandle(m.object, 0);
+      EXPECT_TRUE(m.call());
+      EXPECT_EQ(Raised(), "FunctionNotFoundException: _" + m.kit + " missing");
+      EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: _" + m.kit + " is nil"});
+      SetHandle(m.object, m.object == format.get() ? formatHandle : fontHandle);
+    }
   Debugging(false);
   Bind(ZQV_KIT_FULL);
   SetHandle(book.get(), bookHandle);
