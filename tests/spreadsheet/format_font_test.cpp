@@ -424,6 +424,12 @@ TEST_F(FormatsAndFonts, FontArgumentsTheKitMustNotSeeAreRefused) {
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
   SetHandle(format.get(), formatHandle);
 
+  // A handle the kit does not know as a font: the kit's own false, no exception.
+  SetHandle(unset.get(), formatHandle);
+  EXPECT_FALSE(Call(format.get(), kSetFont, {unset}).Bool());
+  EXPECT_EQ(Raised(), "");
+  EXPECT_EQ(ErrorText(book.get()), "invalid font handle");
+
   EXPECT_TRUE(Call(format.get(), kSetFont, {font}).Bool());
   EXPECT_EQ(HandleOf(FontOf(format.get()).get()), HandleOf(font.get()));
   host->Set(format.get(), "Font", CallObject(book.get(), "Font", {0}));
