@@ -49,8 +49,9 @@ const Attr kFormatAttrs[] = {
 };
 
 const Attr kFontAttrs[] = {
-    {"Size", "Size", false, 20},         {"Italic", "Italic", true, 1}, {"StrikeOut", "StrikeOut", true, 1},
-    {"Underline", "Underline", false, 0x22}, {"Bold", "Bold", true, 1}, {"Script", "Script", false, 2},
+    {"Size", "Size", false, 20},         {"Italic", "Italic", true, 1},
+    {"StrikeOut", "StrikeOut", true, 1}, {"Underline", "Underline", false, 0x22},
+    {"Bold", "Bold", true, 1},           {"Script", "Script", false, 2},
     {"ColorValue", "Color", false, 10},
 };
 
@@ -103,40 +104,66 @@ std::vector<std::string> Counted(int32_t first, std::vector<const char*> names) 
   for (const char* n : names) out.push_back(std::string(n) + " = " + std::to_string(first++));
   return out;
 }
-void Append(std::vector<std::string>& to, const std::vector<std::string>& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
 
 TEST_F(FormatsAndFonts, ClassesAreRegisteredInTheirOrder) {
   const th::RegisteredClass* format = host->Class("XLFormatZQV");
   ASSERT_NE(format, nullptr);
-  EXPECT_EQ(format->properties,
-            (std::vector<std::string>{"Handle", "Owner", "BorderDiagonalColor", "BorderDiagonalStyle", "BorderDiagonal",
-                                      "PatternBackgroundColor", "PatternForegroundColor", "FillPattern", "Font",
-                                      "BorderLeftColor", "BorderRightColor", "BorderTopColor", "BorderBottomColor",
-                                      "BorderLeft", "BorderRight", "BorderTop", "BorderBottom", "Rotation", "Hidden",
-                                      "Locked", "ShrinkToFit", "Indent", "Wrap", "AlignH", "AlignV", "NumFormat"}));
-  EXPECT_EQ(format->methods, (std::vector<std::string>{kSetFont, "SetBorderColor(ColorValue as integer)",
-                                                       "SetBorder(border as integer = 1)", kSetRotation, "Constructor"}));
+  EXPECT_EQ(format->properties, (std::vector<std::string>{"Handle",
+                                                          "Owner",
+                                                          "BorderDiagonalColor",
+                                                          "BorderDiagonalStyle",
+                                                          "BorderDiagonal",
+                                                          "PatternBackgroundColor",
+                                                          "PatternForegroundColor",
+                                                          "FillPattern",
+                                                          "Font",
+                                                          "BorderLeftColor",
+                                                          "BorderRightColor",
+                                                          "BorderTopColor",
+                                                          "BorderBottomColor",
+                                                          "BorderLeft",
+                                                          "BorderRight",
+                                                          "BorderTop",
+                                                          "BorderBottom",
+                                                          "Rotation",
+                                                          "Hidden",
+                                                          "Locked",
+                                                          "ShrinkToFit",
+                                                          "Indent",
+                                                          "Wrap",
+                                                          "AlignH",
+                                                          "AlignV",
+                                                          "NumFormat"}));
+  EXPECT_EQ(format->methods,
+            (std::vector<std::string>{kSetFont, "SetBorderColor(ColorValue as integer)",
+                                      "SetBorder(border as integer = 1)", kSetRotation, "Constructor"}));
   for (uint32_t i = 0; i < format->definition->propertyCount; ++i) {
     const PropertyDefinition& p = format->definition->properties[i];
     const std::string name = p.name;
-    const char* type = name == "Owner" ? "Variant" : name == "Font" ? "XLFontZQV"
+    const char* type = name == "Owner"                                                                   ? "Variant"
+                       : name == "Font"                                                                  ? "XLFontZQV"
                        : name == "Hidden" || name == "Locked" || name == "ShrinkToFit" || name == "Wrap" ? "Boolean"
-                                                                                                          : "Integer";
+                                                                                                         : "Integer";
     EXPECT_STREQ(p.type, type) << name;
     EXPECT_EQ(p.setter == nullptr, name == "Owner" || name == "Rotation") << name;
   }
-  std::vector<std::string> constants = Counted(
-      0, {"NumformatGeneral", "NumformatNumber", "NumformatNumberD2", "NumformatNumberSep", "NumformatNumberSepD2",
-          "NumformatCurrencyNegbra", "NumformatCurrencyNegbraRed", "NumformatCurrencyD2Negbra",
-          "NumformatCurrencyD2NegbraRed", "NumformatPercent", "NumformatPercentD2", "NumformatScientificD2",
-          "NumformatFractionOneDig", "NumformatFractionTwoDig", "NumformatDate", "NumformatCustomDMonYY",
-          "NumformatCustomDMon", "NumformatCustomMonYY", "NumformatCustomHMMAM", "NumformatCustomHMMSSAM",
-          "NumformatCustomHMM", "NumformatCustomHMMSS", "NumformatCustomMDYYYYHMM"});
-  Append(constants, Counted(37, {"NumformatNumberSepNegbra", "NumformatNumberSepNegbraRed", "NumformatNumberD2SepNegbra",
-                                 "NumformatNumberD2SepNegbraRed", "NumformatAccount", "NumformatAccountcur",
-                                 "NumformatAccountD2", "NumformatAccountD2Cur", "NumformatCustoMMMSS",
-                                 "NumformatCustomH0MMSS", "NumformatCustoMMMSS0", "NumformatCustom000P0EPlus0",
-                                 "NumformatText"}));
+  std::vector<std::string> constants =
+      Counted(0, {"NumformatGeneral",           "NumformatNumber",           "NumformatNumberD2",
+                  "NumformatNumberSep",         "NumformatNumberSepD2",      "NumformatCurrencyNegbra",
+                  "NumformatCurrencyNegbraRed", "NumformatCurrencyD2Negbra", "NumformatCurrencyD2NegbraRed",
+                  "NumformatPercent",           "NumformatPercentD2",        "NumformatScientificD2",
+                  "NumformatFractionOneDig",    "NumformatFractionTwoDig",   "NumformatDate",
+                  "NumformatCustomDMonYY",      "NumformatCustomDMon",       "NumformatCustomMonYY",
+                  "NumformatCustomHMMAM",       "NumformatCustomHMMSSAM",    "NumformatCustomHMM",
+                  "NumformatCustomHMMSS",       "NumformatCustomMDYYYYHMM"});
+  Append(constants,
+         Counted(37, {"NumformatNumberSepNegbra", "NumformatNumberSepNegbraRed", "NumformatNumberD2SepNegbra",
+                      "NumformatNumberD2SepNegbraRed", "NumformatAccount", "NumformatAccountcur", "NumformatAccountD2",
+                      "NumformatAccountD2Cur", "NumformatCustoMMMSS", "NumformatCustomH0MMSS", "NumformatCustoMMMSS0",
+                      "NumformatCustom000P0EPlus0", "NumformatText"}));
   Append(constants, Counted(0, {"AlignHGeneral", "AlignHLeft", "AlignHCenter", "AlignHRight", "AlignHFill",
                                 "AlignHJustify", "AlignHMerge", "AlignHDistributed"}));
   Append(constants, Counted(0, {"AlignVTop", "AlignVCenter", "AlignVBottom", "AlignVJustify", "AlignVDistributed"}));
@@ -146,12 +173,12 @@ TEST_F(FormatsAndFonts, ClassesAreRegisteredInTheirOrder) {
                                 "BorderStyleMediumdashed", "BorderStyleDashdot", "BorderStyleMediumdashdot",
                                 "BorderStyleDashdotdot", "BorderStyleMediumdashdotdot", "BorderStyleSlantdashdot"}));
   Append(constants,
-         Counted(0, {"FillPatternNone", "FillPatternSolid", "FillPatternGray50", "FillPatternGray75", "FillPatternGray25",
-                     "FillPatternHorstripe", "FillPatternVerstripe", "FillPatternRevdiagstripe", "FillPatternDiagstripe",
-                     "FillPatternDiagcrosshatch", "FillPatternThickdiagcrosshatch", "FillPatternThinhorstripe",
-                     "FillPatternThinverstripe", "FillPatternThinrevdiagstripe", "FillPatternThindiagstripe",
-                     "FillPatternThinhorcrosshatch", "FillPatternThindiagcrosshatch", "FillPatternGray12P5",
-                     "FillPatternGray6P25"}));
+         Counted(0, {"FillPatternNone", "FillPatternSolid", "FillPatternGray50", "FillPatternGray75",
+                     "FillPatternGray25", "FillPatternHorstripe", "FillPatternVerstripe", "FillPatternRevdiagstripe",
+                     "FillPatternDiagstripe", "FillPatternDiagcrosshatch", "FillPatternThickdiagcrosshatch",
+                     "FillPatternThinhorstripe", "FillPatternThinverstripe", "FillPatternThinrevdiagstripe",
+                     "FillPatternThindiagstripe", "FillPatternThinhorcrosshatch", "FillPatternThindiagcrosshatch",
+                     "FillPatternGray12P5", "FillPatternGray6P25"}));
   EXPECT_EQ(format->constants, constants);
   EXPECT_EQ(format->constants.size(), 86u);
 
@@ -163,22 +190,71 @@ TEST_F(FormatsAndFonts, ClassesAreRegisteredInTheirOrder) {
   for (uint32_t i = 2; i < font->definition->propertyCount; ++i) {
     const PropertyDefinition& p = font->definition->properties[i];
     const std::string name = p.name;
-    EXPECT_STREQ(p.type, name == "Name" ? "String" : name == "Italic" || name == "StrikeOut" || name == "Bold" ? "Boolean" : "Integer") << name;
+    EXPECT_STREQ(p.type, name == "Name"                                              ? "String"
+                         : name == "Italic" || name == "StrikeOut" || name == "Bold" ? "Boolean"
+                                                                                     : "Integer")
+        << name;
     EXPECT_NE(p.setter, nullptr) << name;
   }
   constants = Counted(0, {"ScriptNormal", "ScriptSuper", "ScriptSub"});
-  Append(constants,
-         Counted(8, {"ColorBlack", "ColorWhite", "ColorRed", "ColorBrightgreen", "ColorBlue", "ColorYellow", "ColorPink",
-                     "ColorTurquoise", "ColorDarkred", "ColorGreen", "ColorDarkblue", "ColorDarkyellow", "ColorViolet",
-                     "ColorTeal", "ColorGray25", "ColorGray50", "ColorPeriwinkleCf", "ColorPlumCf", "ColorIvoryCf",
-                     "ColorLightturquoiseCf", "ColorDarkpurpleCf", "ColorCoralCf", "ColorOceanblueCf", "ColorIceblueCf",
-                     "ColorDarkblueCl", "ColorPinkCl", "ColorYellowCl", "ColorTurquoiseCl", "ColorVioletCl",
-                     "ColorDarkredCl", "ColorTealCl", "ColorBlueCl", "ColorSkyblue", "ColorLightturquoise",
-                     "ColorLightgreen", "ColorLightyellow", "ColorPaleblue", "ColorRose", "ColorLavender", "ColorTan",
-                     "ColorLightblue", "ColorAqua", "ColorLime", "ColorGold", "ColorLightorange", "ColorOrange",
-                     "ColorBluegray", "ColorGray40", "ColorDarkteal", "ColorSeagreen", "ColorDarkgreen",
-                     "ColorOlivegreen", "ColorBrown", "ColorPlum", "ColorIndigo", "ColorGray80",
-                     "ColorDefaultForeground", "ColorDefaultBackground"}));
+  Append(constants, Counted(8, {"ColorBlack",
+                                "ColorWhite",
+                                "ColorRed",
+                                "ColorBrightgreen",
+                                "ColorBlue",
+                                "ColorYellow",
+                                "ColorPink",
+                                "ColorTurquoise",
+                                "ColorDarkred",
+                                "ColorGreen",
+                                "ColorDarkblue",
+                                "ColorDarkyellow",
+                                "ColorViolet",
+                                "ColorTeal",
+                                "ColorGray25",
+                                "ColorGray50",
+                                "ColorPeriwinkleCf",
+                                "ColorPlumCf",
+                                "ColorIvoryCf",
+                                "ColorLightturquoiseCf",
+                                "ColorDarkpurpleCf",
+                                "ColorCoralCf",
+                                "ColorOceanblueCf",
+                                "ColorIceblueCf",
+                                "ColorDarkblueCl",
+                                "ColorPinkCl",
+                                "ColorYellowCl",
+                                "ColorTurquoiseCl",
+                                "ColorVioletCl",
+                                "ColorDarkredCl",
+                                "ColorTealCl",
+                                "ColorBlueCl",
+                                "ColorSkyblue",
+                                "ColorLightturquoise",
+                                "ColorLightgreen",
+                                "ColorLightyellow",
+                                "ColorPaleblue",
+                                "ColorRose",
+                                "ColorLavender",
+                                "ColorTan",
+                                "ColorLightblue",
+                                "ColorAqua",
+                                "ColorLime",
+                                "ColorGold",
+                                "ColorLightorange",
+                                "ColorOrange",
+                                "ColorBluegray",
+                                "ColorGray40",
+                                "ColorDarkteal",
+                                "ColorSeagreen",
+                                "ColorDarkgreen",
+                                "ColorOlivegreen",
+                                "ColorBrown",
+                                "ColorPlum",
+                                "ColorIndigo",
+                                "ColorGray80",
+                                "ColorDefaultForeground",
+                                "ColorDefaultBackground"}));
   Append(constants, {"ColorTooltip = 81", "ColorNone = &H7F", "ColorAuto = &h7Fff"});
   Append(constants, Counted(0, {"UnderlineNone", "UnderlineSingle", "UnderlineDouble"}));
   Append(constants, {"UnderlineSingleacc = &H21", "UnderlineDoubleacc = &H22"});
