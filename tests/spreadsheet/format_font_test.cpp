@@ -457,6 +457,47 @@ TEST_F(FormatsAndFonts, EachReadOfFontIsANewObjectThatKeepsItsFormatAlive) {
   EXPECT_EQ(Raised(), "");
 }
 
+// The stand-in kit's container (standin_kit/FORMAT.md) with the first format's font taken away, so
+// that the kit answers no font for it.
+std::string WithoutFirstFormatFont(std::string bytes) {
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes.at(at + i));
+    return v;
+  };
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = char(v >> (8 * i));
+  };
+  size_t at = 20 + 5 * 4;  // header, book settings
+  const uint32_t fonts = u32(at);
+  at += 4;
+  for (uint32_t i = 0; i < fonts; ++i) at += 4 + 2 * u32(at) + 7 * 4;
+  EXPECT_EQ(u32(at), 0u) << "custom number formats";
+  at += 4;
+  EXPECT_GE(u32(at), 1u) << "formats";
+  put(at + 4, 0xFFFFFFFFu);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i + 4 < bytes.size(); ++i) {
+    crc ^= uint8_t(bytes[i]);
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  put(bytes.size() - 4, ~crc);
+  return bytes;
+}
+
+TEST_F(FormatsAndFonts, AFormatWithoutAFontGivesNilFontWithoutAnException) {
+  th::Obj book = NewBook();
+  th::Slot saved;
+  ASSERT_TRUE(Call(book.get(), decl::kSaveRaw, {saved}).Bool());
+  th::Str changed = host->NewString(WithoutFirstFormatFont(host->Bytes(saved.StringRef())), kREALTextEncodingUnknown);
+  ASSERT_TRUE(Call(book.get(), decl::kLoadRaw, {changed}).Bool()) << ErrorText(book.get());
+  th::Obj format = CallObject(book.get(), "Format", {0});
+  ASSERT_TRUE(format);
+  EXPECT_FALSE(FontOf(format.get()));
+  EXPECT_EQ(Raised(), "");
+  EXPECT_EQ(host->Get(format.get(), "AlignV").Int(), 2) << "the rest of the format is there";
+}
+
 // Font = and SetFont: nil, a font object without a handle, and a font of another book are refused
 // before the kit is called; the entry and the format's handle are tested before the font.
 TEST_F(FormatsAndFonts, FontArgumentsTheKitMustNotSeeAreRefused) {
