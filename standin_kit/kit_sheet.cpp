@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kit_model.h"
+#include "standin_fixtures.h"
 
 using namespace kit;
 
@@ -433,6 +434,24 @@ const XLChar* XLAPI xlSheetRowColToAddrW(SheetHandle h, int32_t row, int32_t col
   for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
   s->out = (colRel ? u"" : u"$") + letters + (rowRel ? u"" : u"$") + Ascii16(std::to_string(row + 1).c_str());
   return Done(s->book, s->out.c_str());
+}
+
+int32_t XLAPI xlStandinAutoFitAreaW(SheetHandle h, int32_t* r1, int32_t* c1, int32_t* r2, int32_t* c2) {
+  Sheet* s = Enter<Sheet>(h);
+  if (!s) return 0;
+  const Range& a = s->autoFitArea;
+  if (!a.set()) return Fail(s->book, "no auto-fit area");
+  PairOut(s->book, a.r1, a.c1, r1, c1);
+  return PairOut(s->book, a.r2, a.c2, r2, c2);
+}
+int32_t XLAPI xlStandinLineW(SheetHandle h, int32_t row, int32_t index, FormatHandle* format, int32_t* level) {
+  Sheet* s = Enter<Sheet>(h);
+  if (!s) return 0;
+  const Line* l = FindLine(s, row != 0, index);
+  if (!l) return Fail(s->book, "no settings there");
+  if (format) *format = HandleOf<FormatHandle>(l->format);
+  if (level) *level = l->level;
+  return Done(s->book);
 }
 
 }  // extern "C"
