@@ -170,6 +170,16 @@ int32_t PairOut(Book* b, int32_t x, int32_t y, int32_t* px, int32_t* py) {
   return Done(b);
 }
 
+int32_t GetRange(SheetHandle h, Range SheetState::*range, const char* none, int32_t* r1, int32_t* r2, int32_t* c1,
+                 int32_t* c2) {
+  Sheet* s = Enter<Sheet>(h);
+  if (!s) return 0;
+  const Range& a = s->*range;
+  if (!a.set()) return Fail(s->book, none);
+  PairOut(s->book, a.r1, a.r2, r1, r2);
+  return PairOut(s->book, a.c1, a.c2, c1, c2);
+}
+
 uint32_t PasswordVerifier(const std::u16string& p) {  // a 32-bit FNV-1a hash; 0 for no password
   if (p.empty()) return 0;
   uint32_t hash = 2166136261u;
@@ -389,12 +399,7 @@ int32_t XLAPI xlSheetClearPrintRepeatsW(SheetHandle h) {
 }
 
 int32_t XLAPI xlSheetPrintAreaW(SheetHandle h, int32_t* r1, int32_t* r2, int32_t* c1, int32_t* c2) {
-  Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
-  const Range& a = s->printArea;
-  if (!a.set()) return Fail(s->book, "no print area");
-  PairOut(s->book, a.r1, a.r2, r1, r2);
-  return PairOut(s->book, a.c1, a.c2, c1, c2);
+  return GetRange(h, &SheetState::printArea, "no print area", r1, r2, c1, c2);
 }
 int32_t XLAPI xlSheetSetPrintAreaW(SheetHandle h, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   Sheet* s = Enter<Sheet>(h);
@@ -437,12 +442,7 @@ const XLChar* XLAPI xlSheetRowColToAddrW(SheetHandle h, int32_t row, int32_t col
 }
 
 int32_t XLAPI xlStandinAutoFitAreaW(SheetHandle h, int32_t* r1, int32_t* c1, int32_t* r2, int32_t* c2) {
-  Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
-  const Range& a = s->autoFitArea;
-  if (!a.set()) return Fail(s->book, "no auto-fit area");
-  PairOut(s->book, a.r1, a.c1, r1, c1);
-  return PairOut(s->book, a.r2, a.c2, r2, c2);
+  return GetRange(h, &SheetState::autoFitArea, "no auto-fit area", r1, r2, c1, c2);
 }
 int32_t XLAPI xlStandinLineW(SheetHandle h, int32_t row, int32_t index, FormatHandle* format, int32_t* level) {
   Sheet* s = Enter<Sheet>(h);

@@ -92,13 +92,7 @@ TEST_F(SheetLayout, RegisteredInClassOrder) {
   }
 }
 
-class LayoutBothFormats : public SheetLayout, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    xml = GetParam();
-    SheetLayout::SetUp();
-  }
-};
+using LayoutBothFormats = InBothFormats<SheetLayout>;
 
 // Every setting these members make, saved to bytes and loaded into a new book, reads back.
 TEST_P(LayoutBothFormats, SettingsSurviveSaveAndLoad) {
@@ -122,11 +116,8 @@ TEST_P(LayoutBothFormats, SettingsSurviveSaveAndLoad) {
   ASSERT_TRUE(Call(s, decl::kWriteNumber, {30, 0, 1.0}).Bool());
   EXPECT_EQ(Raised(), "");
 
-  th::Slot bytes;
-  ASSERT_TRUE(Call(book.get(), decl::kSaveRaw, {bytes}).Bool());
-  th::Obj loaded = NewBook(xml);
-  ASSERT_TRUE(Call(loaded.get(), decl::kLoadRaw, {bytes.StringRef()}).Bool()) << Utf8(host->Get(loaded.get(), "ErrorMessage"));
-  th::Obj back = CallObject(loaded.get(), "Sheet", {0});
+  th::Obj back = FirstSheetAfterSaveAndLoad();
+  ASSERT_TRUE(back);
   s = back.get();
   EXPECT_EQ(host->Get(s, "RightToLeft").Bool(), rtl);
   EXPECT_EQ(host->Get(s, "Protect").Bool(), prot);
@@ -159,8 +150,7 @@ TEST_P(LayoutBothFormats, SettingsSurviveSaveAndLoad) {
   EXPECT_EQ(Raised(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, LayoutBothFormats, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Xlsx" : "Xls"; });
+INSTANTIATE_TEST_SUITE_P(BothFormats, LayoutBothFormats, ::testing::Bool(), FormatName);
 
 // Defaults as the declarations write them reach the kit as written.
 TEST_F(SheetLayout, DefaultsArePassedAsWritten) {
@@ -301,14 +291,9 @@ TEST_F(SheetLayout, BadInputGivesTheKitsFailure) {
 // member raises, gives its failure value, leaves its outputs 0 and calls nothing.
 class LayoutRefusals : public SheetLayout {
  protected:
-  void TearDown() override {
-    addr = th::Str();
-    SheetLayout::TearDown();
-  }
-  th::Str addr;
   th::Slot row, col, rowRel, colRel;
   std::vector<SheetMember> Members() {
-    addr = S("C7");
+    HostString addr = Kept("C7");
     return {
         {M::Getter, "RightToLeft", {}, "xlSheetRightToLeftW"},
         {M::Setter, "RightToLeft", {true}, "xlSheetSetRightToLeftW"},

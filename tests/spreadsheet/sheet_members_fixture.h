@@ -29,9 +29,16 @@ class SheetMembersTest : public ContentsTest {
     ASSERT_TRUE(sheet);
   }
   void TearDown() override {
+    kept_.clear();
     sheet = th::Obj();
     book = th::Obj();
     ContentsTest::TearDown();
+  }
+
+  // A String that lives until the end of the test, for tables of arguments.
+  HostString Kept(const std::string& utf8) {
+    kept_.push_back(S(utf8));
+    return kept_.back().get();
   }
 
   th::Value Run(HostObject self, const SheetMember& m) {
@@ -125,6 +132,16 @@ class SheetMembersTest : public ContentsTest {
     return true;
   }
 
+  // The first sheet of a new book loaded from the book's saved bytes (the sheet keeps its book).
+  th::Obj FirstSheetAfterSaveAndLoad() {
+    th::Slot bytes;
+    EXPECT_TRUE(Call(book.get(), decl::kSaveRaw, {bytes}).Bool());
+    th::Obj loaded = NewBook(xml);
+    EXPECT_TRUE(Call(loaded.get(), decl::kLoadRaw, {bytes.StringRef()}).Bool())
+        << Utf8(host->Get(loaded.get(), "ErrorMessage"));
+    return CallObject(loaded.get(), "Sheet", {0});
+  }
+
   std::string ErrorText() { return Utf8(host->Get(book.get(), "ErrorMessage")); }
   SheetHandle KitSheet(HostObject s) {
     return reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(static_cast<uint32_t>(HandleOf(s))));
@@ -132,4 +149,18 @@ class SheetMembersTest : public ContentsTest {
 
   bool xml = false;
   th::Obj book, sheet;
+
+ private:
+  std::vector<th::Str> kept_;
 };
+
+// A suite of such tests run on an XLS and on an XLSX book.
+template <class Base>
+class InBothFormats : public Base, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    this->xml = this->GetParam();
+    Base::SetUp();
+  }
+};
+inline std::string FormatName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Xlsx" : "Xls"; }

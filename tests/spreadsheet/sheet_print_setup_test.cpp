@@ -84,13 +84,7 @@ TEST_F(SheetPrintSetup, PropertiesAndPaperConstantsAreRegisteredAsDeclared) {
   EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{}) << "registration found nothing wrong";
 }
 
-class PrintBothFormats : public SheetPrintSetup, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    xml = GetParam();
-    SheetPrintSetup::SetUp();
-  }
-};
+using PrintBothFormats = InBothFormats<SheetPrintSetup>;
 
 // Every print setting, saved to bytes and loaded into a new book, reads back.
 TEST_P(PrintBothFormats, SettingsSurviveSaveAndLoad) {
@@ -117,11 +111,8 @@ TEST_P(PrintBothFormats, SettingsSurviveSaveAndLoad) {
   Call(s, "Split", {4, 2});
   EXPECT_EQ(Raised(), "");
 
-  th::Slot bytes;
-  ASSERT_TRUE(Call(book.get(), decl::kSaveRaw, {bytes}).Bool());
-  th::Obj loaded = NewBook(xml);
-  ASSERT_TRUE(Call(loaded.get(), decl::kLoadRaw, {bytes.StringRef()}).Bool()) << Utf8(host->Get(loaded.get(), "ErrorMessage"));
-  th::Obj back = CallObject(loaded.get(), "Sheet", {0});
+  th::Obj back = FirstSheetAfterSaveAndLoad();
+  ASSERT_TRUE(back);
   s = back.get();
   for (size_t i = 0; i < flipped.size(); ++i)
     EXPECT_EQ(host->Get(s, kBooleanProperties[i]).Bool(), flipped[i]) << kBooleanProperties[i];
@@ -166,8 +157,7 @@ TEST_P(PrintBothFormats, SettingsSurviveSaveAndLoad) {
   EXPECT_EQ(Raised(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, PrintBothFormats, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Xlsx" : "Xls"; });
+INSTANTIATE_TEST_SUITE_P(BothFormats, PrintBothFormats, ::testing::Bool(), FormatName);
 
 TEST_F(SheetPrintSetup, HeaderAndFooterTextNeverNull) {
   HostObject s = sheet.get();
@@ -255,14 +245,9 @@ TEST_F(SheetPrintSetup, BadInputGivesTheKitsFailure) {
 // member raises, gives its failure value, leaves its outputs 0 and calls nothing.
 class PrintRefusals : public SheetPrintSetup {
  protected:
-  void TearDown() override {
-    text = th::Str();
-    SheetPrintSetup::TearDown();
-  }
-  th::Str text;
   th::Slot a, b, c, d;
   std::vector<SheetMember> Members() {
-    text = S("text");
+    HostString text = Kept("text");
     std::vector<SheetMember> m;
     struct Property {
       const char* name;
