@@ -47,6 +47,8 @@ struct Fault {
 };
 Fault gFaults[3];
 
+std::string gHiddenExport;  // guarded by gControl
+
 std::atomic<bool> gFaultsArmed{false};  // lets the calls skip the lock while no test arms a fault
 
 bool ShouldFail(posixwin::Call call) {
@@ -160,6 +162,10 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!module || !name) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gControl);
+    if (gHiddenExport == name) return nullptr;
+  }
   return reinterpret_cast<FARPROC>(dlsym(module, name));
 }
 
@@ -209,6 +215,12 @@ void ClearFaults() {
   std::lock_guard<std::mutex> lock(gControl);
   for (Fault& f : gFaults) f = Fault{};
   gFaultsArmed.store(false, std::memory_order_release);
+  gHiddenExport.clear();
+}
+
+void HideExport(const char* name) {
+  std::lock_guard<std::mutex> lock(gControl);
+  gHiddenExport = name ? name : "";
 }
 
 int LiveGlobalBlocks() { return gLiveBlocks.load(); }

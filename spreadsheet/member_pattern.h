@@ -389,6 +389,11 @@ inline ConstantDefinition Constant(const char* declaration) { return ConstantDef
 #define KIT_PROPERTY_RW(name, type, getKit, R, setKit, A) \
   Property(name, type, Fn(&KitGetter<Kit::getKit, R>), Fn(&KitSetter<Kit::setKit, A>))
 #define KIT_METHOD(kit, sig, declaration) Method(Fn(&KitMethod<Kit::kit, sig>::Call), declaration)
+// A method with an assigns form ("RowHidden(row) = value"): the host calls the setter with the
+// method's arguments and then the value.
+#define KIT_METHOD_ASSIGNS(getKit, getSig, setKit, setSig, declaration) \
+  Method(Fn(&KitMethod<Kit::getKit, getSig>::Call), declaration, 4,     \
+         Fn(&KitMethod<Kit::setKit, setSig>::Call))
 
 template <size_t N, class T>
 constexpr uint32_t CountOf(T (&)[N]) {
