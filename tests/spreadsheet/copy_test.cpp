@@ -22,7 +22,6 @@ constexpr const char* kCopyRow =
 
 const std::string kPng("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03", 24);
 
-std::u16string U(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 std::string A(const XLChar* text) {
   if (!text) return "<none>";
   std::string out;
@@ -716,6 +715,51 @@ TEST_F(Copying, EmptyEntriesRefuseTheCopyOrLeaveTheirStepOut) {
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(KIT(xlFormatPatternForegroundColorW)(copied), 64) << "a colour that cannot be packed keeps the default";
   EXPECT_EQ(KIT(xlSheetGetVerPageBreakSizeW)(d), 1);
+}
+
+// The copy's debug lines, in their order (labels only: pointers differ from run to run).
+TEST_F(Copying, DebugLinesComeInTheirOrder) {
+  UseKit(ZQV_KIT_FULL);
+  th::Obj book = NewBook(true);
+  th::Obj sheet = AddSheet(book.get(), "S");
+  FormatHandle f = KIT(xlBookAddFormatW)(KitBook(book), nullptr);
+  KIT(xlSheetWriteNumW)(KitSheet(sheet), 0, 0, 1.0, f);
+  th::Obj dest = NewBook(true);
+  th::Obj stale = AddSheet(dest.get(), "Stale");
+  SetHandle(stale.get(), 0);
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : host->TakeDebugLines()) {
+      std::string rest = line.substr(std::string("ZQV Debug: ").size());
+      out.push_back(rest.substr(0, rest.find(' ')));
+    }
+    return out;
+  };
+  Debugging(true);
+  Call(book.get(), kCopyContent, {dest});
+  std::vector<std::string> expected = {"CopyOptions::CopyOptions", "CopyContent"};
+  for (const char* flag : {"copyPicture", "copyMerge", "copyNamedRanges", "copyPrintArea", "copyPrintRepeat",
+                           "copyPrintFit", "copyHorPageBreak", "copyComments", "copyFormat", "copyRowHidden",
+                           "copyColHidden"})
+    expected.push_back(std::string("options.") + flag);
+  for (const char* l : {"sheetCount", "CopySheet", "sheetIndex", "sheet1", "CopySheet", "sheetName", "sheet2",
+                        "firstRow", "lastRow", "firstCol", "lastCol"})
+    expected.push_back(l);
+  for (int colour = 0; colour < 7; ++colour) expected.insert(expected.end(), {"rgb", "color"});  // the format's
+  expected.insert(expected.end(), {"copy", "rgb", "color"});                                      // its font
+  for (const char* l : {"copy", "HorPageBreakSize", "VerPageBreakSize", "NamedRangeSize", "MergeSize", "PictureSize",
+                        "done"})
+    expected.push_back(l);
+  EXPECT_EQ(labels(), expected);
+  Call(book.get(), kCopyContent, {dest});  // the second copy, named "S" no more
+  std::vector<std::string> again = labels();
+  ASSERT_GT(again.size(), 23u);
+  EXPECT_EQ(std::vector<std::string>(again.begin() + 18, again.begin() + 22),
+            (std::vector<std::string>{"sheetName", "sheet2", "sheet2", "firstRow"}));
+  Call(sheet.get(), kCopyRow, {stale, 0, 0});
+  EXPECT_EQ(labels(), (std::vector<std::string>{"CopyOptions::CopyOptions", "sheet2"}));
+  Debugging(false);
+  EXPECT_EQ(Raised(), "");
 }
 
 // A C++ exception inside the copy (a map that cannot grow) becomes OutOfMemoryException.
