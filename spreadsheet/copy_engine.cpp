@@ -14,6 +14,19 @@ uintptr_t Key(H handle) {
   return reinterpret_cast<uintptr_t>(handle);
 }
 
+// The map's entry for `source`, or a new kit object made in the destination (from no template)
+// and stored before anything is set on it; `fresh` says which.
+template <Kit add, class H>
+H Memoised(CopyJob& job, MemoMap<uintptr_t, H>& map, H source, bool& fresh) {
+  auto found = map.find(Key(source));
+  if (found != map.end()) return found->second;
+  auto make = KitEntry<add>();
+  H made = make ? make(job.dest, nullptr) : nullptr;
+  map.emplace(Key(source), made);
+  fresh = true;
+  return made;
+}
+
 // A colour attribute: -1 is not set, so the copy keeps its default; any other value goes through
 // ConvertColor.
 template <Kit get, Kit set, class H>
@@ -93,11 +106,9 @@ int32_t ClonePicture(CopyJob& job, int32_t index) {
 FontHandle CloneFont(CopyJob& job, FontHandle font) {
   if (!font) return nullptr;
   if (job.SameBook()) return font;
-  auto found = job.maps.fonts.find(Key(font));
-  if (found != job.maps.fonts.end()) return found->second;
-  auto add = KitEntry<Kit::xlBookAddFontW>();
-  FontHandle made = add ? add(job.dest, nullptr) : nullptr;
-  job.maps.fonts.emplace(Key(font), made);
+  bool fresh = false;
+  FontHandle made = Memoised<Kit::xlBookAddFontW>(job, job.maps.fonts, font, fresh);
+  if (!fresh) return made;
   if (DebugEnabled()) DebugLog2Pointers("copy font", font, made);
   if (!made) return nullptr;
   CopyAttribute<Kit::xlFontSizeW, Kit::xlFontSetSizeW>(font, made);
@@ -117,12 +128,9 @@ FontHandle CloneFont(CopyJob& job, FontHandle font) {
 FormatHandle CloneFormat(CopyJob& job, FormatHandle format) {
   if (!format) return nullptr;
   if (job.SameBook()) return format;
-  auto found = job.maps.formats.find(Key(format));
-  if (found != job.maps.formats.end()) return found->second;
-  auto add = KitEntry<Kit::xlBookAddFormatW>();
-  FormatHandle made = add ? add(job.dest, nullptr) : nullptr;
-  job.maps.formats.emplace(Key(format), made);
-  if (!made) return nullptr;
+  bool fresh = false;
+  FormatHandle made = Memoised<Kit::xlBookAddFormatW>(job, job.maps.formats, format, fresh);
+  if (!fresh || !made) return made;
   auto numFormat = KitEntry<Kit::xlFormatNumFormatW>();
   auto setNumFormat = KitEntry<Kit::xlFormatSetNumFormatW>();
   if (numFormat && setNumFormat) setNumFormat(made, NumFormatFor(job, numFormat(format)));

@@ -606,6 +606,12 @@ TEST_F(Copying, RefusedCallsRaiseTheirExceptionAndCopyNothing) {
   EXPECT_EQ(SheetCount(dest), 3);
   th::Obj added = SheetAt(dest, 2);
   EXPECT_EQ(Call(added.get(), decl::kReadNumber, {4, 0}).Double(), 4.0);
+  // A sheet copied onto itself keeps what it holds (its rows and columns get explicit sizes).
+  const int32_t area[4] = {0, 9, 0, 2};
+  const Snapshot own = Read(book, 0, area);
+  Call(sheet.get(), kCopySheetToSheet, {sheet});
+  Call(sheet.get(), kCopyRow, {sheet, 5, 5});
+  EXPECT_EQ(Differing(own, Read(book, 0, area)), std::set<std::string>());
   EXPECT_EQ(Raised(), "");
   SetHandle(zeroBook.get(), zeroHandle);
 }
