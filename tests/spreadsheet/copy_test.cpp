@@ -383,8 +383,10 @@ TEST_P(EachMember, CopiesEverythingAndLeavesTheSourceAlone) {
          th::Obj dest = NewBook(xml);
          AddSheet(dest.get(), "First");
          th::Obj into = AddSheet(dest.get(), "Into");
+         KIT(xlSheetWriteNumW)(KitSheet(into), 20, 20, 9.0, nullptr);
          Call(src.data.get(), kCopySheetToSheet, {into});
          EXPECT_EQ(SheetCount(dest), 2);
+         EXPECT_EQ(Call(into.get(), decl::kReadNumber, {20, 20}).Double(), 9.0) << "what the source lacks stays";
          return dest;
        },
        1, false},
@@ -443,6 +445,12 @@ TEST_F(Copying, EachOptionClearedAloneChangesExactlyWhatItNames) {
   };
   const Snapshot full = copyWith({});
   ExpectSame(Read(src.book, 0, area), full);
+  {  // options without their record count as every flag set
+    th::Obj bare = host->New("XLCopyOptionsZQV");
+    th::Obj dest = NewBook(true);
+    Call(src.data.get(), kCopySheetToBook, {dest, bare});
+    EXPECT_EQ(Read(dest, 0, area), full);
+  }
   const std::vector<std::pair<std::string, std::string>> options = {
       {"CopyPicture", "pictures"},    {"CopyMerge", "merges"},         {"CopyNamedRanges", "names"},
       {"CopyPrintArea", "printArea"}, {"CopyPrintRepeat", "repeats"},  {"CopyPrintFit", "fit"},
