@@ -655,6 +655,28 @@ TEST_F(Copying, StaleSourcesRefusedNamesAndEmptySheets) {
   EXPECT_EQ(SheetCount(dest), 2);
 }
 
+// A sheet whose used rows reach the last row of its format is copied whole, and a copy into a
+// book of the smaller format keeps what fits.
+TEST_F(Copying, SheetsThatSpanEveryRowAreCopiedWhole) {
+  UseKit(ZQV_KIT_FULL);
+  th::Obj book = NewBook(false);
+  th::Obj sheet = AddSheet(book.get(), "Tall");
+  KIT(xlSheetWriteNumW)(KitSheet(sheet), 0, 0, 1.0, nullptr);
+  KIT(xlSheetWriteNumW)(KitSheet(sheet), 65535, 0, 2.0, nullptr);
+  th::Obj wide = NewBook(true);
+  th::Obj big = AddSheet(wide.get(), "Big");
+  KIT(xlSheetWriteNumW)(KitSheet(big), 1048575, 0, 3.0, nullptr);
+  th::Obj dest = NewBook(false);
+  Call(sheet.get(), kCopySheetToBook, {dest});
+  Call(big.get(), kCopySheetToBook, {dest});
+  EXPECT_EQ(Raised(), "");
+  ASSERT_EQ(SheetCount(dest), 2);
+  th::Obj tall = SheetAt(dest, 0), cut = SheetAt(dest, 1);
+  EXPECT_EQ(Call(tall.get(), decl::kReadNumber, {65535, 0}).Double(), 2.0);
+  EXPECT_EQ(host->Get(tall.get(), "LastRow").Int(), 65536);
+  EXPECT_EQ(host->Get(cut.get(), "LastRow").Int(), 0) << "a row past the end of an XLS sheet is refused by the kit";
+}
+
 // A copy member of a book whose worker-thread save runs (as source or as destination) is refused
 // like every other member.
 TEST_F(Copying, ABusyBookRefusesCopies) {
