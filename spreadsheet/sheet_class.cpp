@@ -1,5 +1,6 @@
 // XLSheetZQV: its class record and members.
 #include "class_records.h"
+#include "copy_members.h"
 #include "sheet_cells.h"
 #include "sheet_print_setup.h"
 
@@ -42,6 +43,10 @@ PropertyDefinition gProperties[] = {
 MethodDefinition gMethods[] = {
     KIT_METHOD(xlSheetColWidthPxW, int32_t(int32_t), "ColWidthPx(col as integer) as Integer"),
     KIT_METHOD(xlSheetRowHeightPxW, int32_t(int32_t), "RowHeightPx(row as integer) as Integer"),
+    Method(Fn(&CopySheetToBook), "CopySheet(dest as XLBookZQV, Options as XLCopyOptionsZQV = nil)"),
+    Method(Fn(&CopySheetToSheet), "CopySheet(dest as XLSheetZQV, Options as XLCopyOptionsZQV = nil)"),
+    Method(Fn(&CopyRow),
+           "CopyRow(dest as XLSheetZQV, SourceRow as Integer, DestRow as Integer, Options as XLCopyOptionsZQV = nil)"),
     KIT_METHOD(xlSheetWriteErrorW, void(int32_t, int32_t, int32_t, Format),
                "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)"),
     KIT_METHOD(xlSheetRemoveCommentW, void(int32_t, int32_t), "RemoveComment(row as integer, col as integer)"),
