@@ -23,7 +23,5 @@ ClassDefinition WrapperClass(const char* name) {
 
 }  // namespace
 
-ClassDefinition gFilterColumnClass = WrapperClass<WrapperKind::FilterColumn>("XLFilterColumnZQV");
-ClassDefinition gAutoFilterClass = WrapperClass<WrapperKind::AutoFilter>("XLAutoFilterZQV");
 ClassDefinition gFormatClass = WrapperClass<WrapperKind::Format>("XLFormatZQV");
 ClassDefinition gFontClass = WrapperClass<WrapperKind::Font>("XLFontZQV");

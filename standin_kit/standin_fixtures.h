@@ -10,4 +10,7 @@ int32_t XLAPI xlStandinAddTableW(SheetHandle sheet, const XLChar* name, int32_t 
                                  int32_t colFirst, int32_t colLast, int32_t headerRowCount, int32_t totalsRowCount);
 int32_t XLAPI xlStandinSetSheetTypeW(SheetHandle sheet, int32_t type);
 int32_t XLAPI xlStandinSetNamedRangeHiddenW(SheetHandle sheet, const XLChar* name, int32_t scopeId, int32_t hidden);
+// A line for each validation, ignored error, the tab colour and the protection (with the hash of
+// its password): what tests compare, since no kit function reads these back.
+const XLChar* XLAPI xlStandinDescribeSheetW(SheetHandle sheet);
 }

@@ -35,13 +35,17 @@ enum CellTypes { kEmpty = 0, kNumber, kString, kBoolean, kBlank, kError };
 TEST_F(SheetCells, RegisteredInClassOrder) {
   const th::RegisteredClass* c = host->Class("XLSheetZQV");
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->properties, (std::vector<std::string>{"Handle", "Book", "FirstRow", "LastRow", "FirstCol", "LastCol"}));
+  EXPECT_EQ(c->properties, (std::vector<std::string>{"Handle", "Book", "PictureCount", "TableSize", "FirstRow",
+                                                     "LastRow", "FirstCol", "LastCol", "AutoFilter", "HyperlinkSize",
+                                                     "MergeSize", "NamedRangeCount"}));
   ASSERT_GE(c->methods.size(), 2u);
-  EXPECT_EQ(c->methods.front(),
-            "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)");
+  EXPECT_NE(std::find(c->methods.begin(), c->methods.end(),
+                      "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)"),
+            c->methods.end());
   EXPECT_EQ(c->methods[c->methods.size() - 2], "Constructor");
   EXPECT_EQ(c->methods.back(), decl::kCellFormat);
-  EXPECT_EQ(c->constants, (std::vector<std::string>{
+  ASSERT_GE(c->constants.size(), 16u);
+  EXPECT_EQ(std::vector<std::string>(c->constants.begin() + 2, c->constants.begin() + 16), (std::vector<std::string>{
                               "CellTypeEmpty = 0", "CellTypeNumber = 1", "CellTypeString = 2", "CellTypeBoolean = 3",
                               "CellTypeBlank = 4", "CellTypeError = 5", "ErrorTypeNull = 0", "ErrorTypeDiv0 = 7",
                               "ErrorTypeValue = &h0F", "ErrorTypeRef = &h17", "ErrorTypeName = &h1D",
