@@ -13,7 +13,8 @@ HostBoolean HOSTCALL GetCustomFilterEx(HostObject self, int32_t* op1, HostString
   int32_t first = 0, second = 0, both = 0;
   const XLChar* text1 = nullptr;
   const XLChar* text2 = nullptr;
-  const int32_t result = KitEntry<Kit::xlFilterColumnGetCustomFilterW>()(column, &first, &text1, &second, &text2, &both);
+  const int32_t result =
+      KitEntry<Kit::xlFilterColumnGetCustomFilterW>()(column, &first, &text1, &second, &text2, &both);
   *op1 = first;
   *op2 = second;
   *andOp = static_cast<HostBoolean>(both & 0xFF);
@@ -31,8 +32,9 @@ PropertyDefinition gProperties[] = {
 };
 
 MethodDefinition gMethods[] = {
-    Method(Fn(&GetCustomFilterEx), "GetCustomFilterEx(byref Op1 as Integer, byref Value1 as String, byref Op2 as "
-                                   "Integer, byref Value2 as String, byref andOp as Boolean) as boolean"),
+    Method(Fn(&GetCustomFilterEx),
+           "GetCustomFilterEx(byref Op1 as Integer, byref Value1 as String, byref Op2 as "
+           "Integer, byref Value2 as String, byref andOp as Boolean) as boolean"),
     KIT_METHOD(xlFilterColumnSetCustomFilterExW, void(int32_t, Text, int32_t, Text, Bool),
                "SetCustomFilterEx(Op1 as Integer, Value1 as String, Op2 as Integer, Value2 as String, andOp as "
                "Boolean = false)"),
@@ -48,13 +50,20 @@ MethodDefinition gMethods[] = {
 };
 
 ConstantDefinition gConstants[] = {
-    Constant("OperatorEqual = 0"),       Constant("OperatorGreaterThan = 1"),
-    Constant("OperatorGreaterThanOrEqual = 2"), Constant("OperatorLessThan = 3"),
-    Constant("OperatorLessThanOrEqual = 4"),    Constant("OperatorNotEqual = 5"),
-    Constant("FilterValue = 0"),         Constant("FilterTop10 = 1"),
-    Constant("FilterCustom = 2"),        Constant("FilterDynamic = 3"),
-    Constant("FilterColor = 4"),         Constant("FilterIcon = 5"),
-    Constant("FilterExt = 6"),           Constant("FilterNotSet = 7"),
+    Constant("OperatorEqual = 0"),
+    Constant("OperatorGreaterThan = 1"),
+    Constant("OperatorGreaterThanOrEqual = 2"),
+    Constant("OperatorLessThan = 3"),
+    Constant("OperatorLessThanOrEqual = 4"),
+    Constant("OperatorNotEqual = 5"),
+    Constant("FilterValue = 0"),
+    Constant("FilterTop10 = 1"),
+    Constant("FilterCustom = 2"),
+    Constant("FilterDynamic = 3"),
+    Constant("FilterColor = 4"),
+    Constant("FilterIcon = 5"),
+    Constant("FilterExt = 6"),
+    Constant("FilterNotSet = 7"),
 };
 
 }  // namespace

@@ -7,16 +7,16 @@ using RangeOut = Out<int32_t>;
 HostBoolean HOSTCALL GetNamedRangeAnyScope(HostObject self, HostString name, int32_t* rowFirst, int32_t* rowLast,
                                            int32_t* colFirst, int32_t* colLast) {
   constexpr int32_t kScopeUndefined = -2;
-  return KitMethod<Kit::xlSheetGetNamedRangeW,
-                   Bool(Text, RangeOut, RangeOut, RangeOut, RangeOut, int32_t, NoOut<int32_t>)>::Call(
-      self, name, rowFirst, rowLast, colFirst, colLast, kScopeUndefined, nullptr);
+  return KitMethod<Kit::xlSheetGetNamedRangeW, Bool(Text, RangeOut, RangeOut, RangeOut, RangeOut, int32_t,
+                                                    NoOut<int32_t>)>::Call(self, name, rowFirst, rowLast, colFirst,
+                                                                           colLast, kScopeUndefined, nullptr);
 }
 
 HostString HOSTCALL NamedRangeWithoutScope(HostObject self, int32_t index, int32_t* rowFirst, int32_t* rowLast,
                                            int32_t* colFirst, int32_t* colLast) {
-  return KitMethod<Kit::xlSheetNamedRangeW,
-                   Text(int32_t, RangeOut, RangeOut, RangeOut, RangeOut, NoOut<int32_t>, NoOut<int32_t>)>::Call(
-      self, index, rowFirst, rowLast, colFirst, colLast, nullptr, nullptr);
+  return KitMethod<Kit::xlSheetNamedRangeW, Text(int32_t, RangeOut, RangeOut, RangeOut, RangeOut, NoOut<int32_t>,
+                                                 NoOut<int32_t>)>::Call(self, index, rowFirst, rowLast, colFirst,
+                                                                        colLast, nullptr, nullptr);
 }
 
 // The outputs keep what they held when a test raises. With Debugging on, the target and the four

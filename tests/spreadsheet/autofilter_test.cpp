@@ -10,7 +10,8 @@ constexpr const char* kGetCustom =
     "byref andOp as Boolean) as boolean";
 constexpr const char* kSetCustomEx =
     "SetCustomFilterEx(Op1 as Integer, Value1 as String, Op2 as Integer, Value2 as String, andOp as Boolean = false)";
-constexpr const char* kGetTop10 = "GetTop10(byref value as double, byref top as boolean, byref percent as boolean) as boolean";
+constexpr const char* kGetTop10 =
+    "GetTop10(byref value as double, byref top as boolean, byref percent as boolean) as boolean";
 constexpr const char* kColumnByIndex = "ColumnByIndex(colId as Integer) as XLFilterColumnZQV";
 }  // namespace decl
 
@@ -89,11 +90,11 @@ TEST_F(AutoFilters, ClassesAreRegisteredWithTheirMembersInOrder) {
                 decl::kColumnByIndex, "Column(colId as Integer) as XLFilterColumnZQV", "Constructor"}));
   EXPECT_TRUE(af->constants.empty());
   EXPECT_EQ(fc->properties, (std::vector<std::string>{"Handle", "Owner", "FilterSize", "Index", "FilterType"}));
-  EXPECT_EQ(fc->methods, (std::vector<std::string>{
-                             decl::kGetCustom, decl::kSetCustomEx, "SetCustomFilter(Op as Integer, Value as String)",
-                             decl::kGetTop10, "SetTop10(value as double, top as boolean = true, percent as boolean = false)",
-                             "Clear", "AddFilter(Filter as String)", "Filter(index as integer) as String",
-                             "Constructor"}));
+  EXPECT_EQ(fc->methods,
+            (std::vector<std::string>{
+                decl::kGetCustom, decl::kSetCustomEx, "SetCustomFilter(Op as Integer, Value as String)",
+                decl::kGetTop10, "SetTop10(value as double, top as boolean = true, percent as boolean = false)",
+                "Clear", "AddFilter(Filter as String)", "Filter(index as integer) as String", "Constructor"}));
   EXPECT_EQ(fc->constants,
             (std::vector<std::string>{"OperatorEqual = 0", "OperatorGreaterThan = 1", "OperatorGreaterThanOrEqual = 2",
                                       "OperatorLessThan = 3", "OperatorLessThanOrEqual = 4", "OperatorNotEqual = 5",
@@ -134,7 +135,8 @@ TEST_P(FilterRoundTrip, SurvivesSaveAndLoad) {
   EXPECT_EQ(col.Int(), 1);
   EXPECT_TRUE(desc.Bool());
   ASSERT_EQ(host->Get(f0.get(), "ColumnSize").Int(), 2);
-  th::Obj values = CallObject(f0.get(), decl::kColumnByIndex, {0}), top = CallObject(f0.get(), decl::kColumnByIndex, {1});
+  th::Obj values = CallObject(f0.get(), decl::kColumnByIndex, {0}),
+          top = CallObject(f0.get(), decl::kColumnByIndex, {1});
   ASSERT_TRUE(values && top);
   EXPECT_EQ(host->Get(values.get(), "Index").Int(), 0);
   EXPECT_EQ(host->Get(values.get(), "FilterType").Int(), 0);  // FilterValue
@@ -288,7 +290,8 @@ TEST_F(AutoFilters, WhatDropsTheFilterMakesItsObjectsStale) {
     std::function<void()> drop;
   } cases[] = {
       {"RemoveFilter", [&] { Call(sheet.get(), "RemoveFilter"); }},
-      {"LoadRaw", [&] {
+      {"LoadRaw",
+       [&] {
          th::Slot bytes;
          Call(book.get(), decl::kSaveRaw, {bytes});
          Call(book.get(), decl::kLoadRaw, {bytes.StringRef()});
@@ -310,8 +313,9 @@ TEST_F(AutoFilters, WhatDropsTheFilterMakesItsObjectsStale) {
     th::Slot value, top, percent;
     EXPECT_FALSE(Call(column.get(), decl::kGetTop10, {value, top, percent}).Bool());
     EXPECT_TRUE(Call(filter.get(), "Column", {0}).IsNil());
-    EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.\n"
-                        "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.");
+    EXPECT_EQ(Raised(),
+              "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.\n"
+              "NilObjectException: Object not initialized.\nNilObjectException: Object not initialized.");
     EXPECT_EQ(KitCalls(), calls);
     if (std::string(c.what) == "RemoveFilter") {
       EXPECT_NE(HandleOf(otherFilter.get()), 0) << "another sheet's filter stays";
@@ -328,66 +332,31 @@ TEST_F(AutoFilters, EveryMemberTestsItsEntryThenTheHandle) {
   Rebind(ZQV_KIT_FULL);
   Make();
   th::Obj column = Column(filter.get(), 0);
-  const int32_t bookHandle = HandleOf(book.get());
+  HostObject af = filter.get(), fc = column.get();
   th::Slot i1, i2, i3, i4, s1, s2, flag, value;
   th::Str t = S("t");
-  struct Case {
-    bool onColumn;
-    const char* member;
-    std::vector<Arg> args;
-    const char* entry;
-    bool property = false;
-  } cases[] = {
-      {false, "ColumnSize", {}, "xlAutoFilterColumnSizeW", true},
-      {false, "GetSort", {i1, flag}, "xlAutoFilterGetSortW"},
-      {false, "SetSort", {0, true}, "xlAutoFilterSetSortW"},
-      {false, "GetSortRange", {i1, i2, i3, i4}, "xlAutoFilterGetSortRangeW"},
-      {false, "GetRef", {i1, i2, i3, i4}, "xlAutoFilterGetRefW"},
-      {false, "SetRef", {0, 1, 0, 1}, "xlAutoFilterSetRefW"},
-      {false, decl::kColumnByIndex, {0}, "xlAutoFilterColumnSizeW"},
-      {false, "Column", {0}, "xlAutoFilterColumnW"},
-      {true, "FilterSize", {}, "xlFilterColumnFilterSizeW", true},
-      {true, "Index", {}, "xlFilterColumnIndexW", true},
-      {true, "FilterType", {}, "xlFilterColumnFilterTypeW", true},
-      {true, decl::kGetCustom, {i1, s1, i2, s2, flag}, "xlFilterColumnGetCustomFilterW"},
-      {true, decl::kSetCustomEx, {0, t, 1, t}, "xlFilterColumnSetCustomFilterExW"},
-      {true, "SetCustomFilter", {0, t}, "xlFilterColumnSetCustomFilterW"},
-      {true, decl::kGetTop10, {value, flag, flag}, "xlFilterColumnGetTop10W"},
-      {true, "SetTop10", {1.0}, "xlFilterColumnSetTop10W"},
-      {true, "Clear", {}, "xlFilterColumnClearW"},
-      {true, "AddFilter", {t}, "xlFilterColumnAddFilterW"},
-      {true, "Filter", {0}, "xlFilterColumnFilterW"},
-  };
-  auto run = [&](const Case& c) {
-    HostObject self = c.onColumn ? column.get() : filter.get();
-    th::Value v = c.property ? host->Get(self, c.member) : Call(self, c.member, c.args);
-    EXPECT_TRUE(v.IsNil());
-    EXPECT_EQ(v.Int(), 0);
-  };
-  const int32_t columnHandle = HandleOf(column.get()), filterHandle = HandleOf(filter.get());
-  SetHandle(column.get(), 0);
-  SetHandle(filter.get(), 0);
-  const int32_t calls = KitCalls();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.member);
-    run(c);
-    EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
-  }
-  EXPECT_EQ(KitCalls(), calls) << "nothing reached the kit";
-  SetHandle(column.get(), columnHandle);
-  SetHandle(filter.get(), filterHandle);
-  SetHandle(book.get(), 0);
-  Bind(ZQV_KIT_ONLY_RELEASE);
-  Debugging(true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.member);
-    run(c);
-    EXPECT_EQ(Raised(), std::string("FunctionNotFoundException: _") + c.entry + " missing");
-    EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{std::string("ZQV Debug: _") + c.entry + " is nil"});
-  }
-  Debugging(false);
-  Bind(ZQV_KIT_FULL);
-  SetHandle(book.get(), bookHandle);
+  ExpectEntryThenHandle(book.get(), {af, fc},
+                        {
+                            {af, "ColumnSize", {}, "xlAutoFilterColumnSizeW", true},
+                            {af, "GetSort", {i1, flag}, "xlAutoFilterGetSortW"},
+                            {af, "SetSort", {0, true}, "xlAutoFilterSetSortW"},
+                            {af, "GetSortRange", {i1, i2, i3, i4}, "xlAutoFilterGetSortRangeW"},
+                            {af, "GetRef", {i1, i2, i3, i4}, "xlAutoFilterGetRefW"},
+                            {af, "SetRef", {0, 1, 0, 1}, "xlAutoFilterSetRefW"},
+                            {af, decl::kColumnByIndex, {0}, "xlAutoFilterColumnSizeW"},
+                            {af, "Column", {0}, "xlAutoFilterColumnW"},
+                            {fc, "FilterSize", {}, "xlFilterColumnFilterSizeW", true},
+                            {fc, "Index", {}, "xlFilterColumnIndexW", true},
+                            {fc, "FilterType", {}, "xlFilterColumnFilterTypeW", true},
+                            {fc, decl::kGetCustom, {i1, s1, i2, s2, flag}, "xlFilterColumnGetCustomFilterW"},
+                            {fc, decl::kSetCustomEx, {0, t, 1, t}, "xlFilterColumnSetCustomFilterExW"},
+                            {fc, "SetCustomFilter", {0, t}, "xlFilterColumnSetCustomFilterW"},
+                            {fc, decl::kGetTop10, {value, flag, flag}, "xlFilterColumnGetTop10W"},
+                            {fc, "SetTop10", {1.0}, "xlFilterColumnSetTop10W"},
+                            {fc, "Clear", {}, "xlFilterColumnClearW"},
+                            {fc, "AddFilter", {t}, "xlFilterColumnAddFilterW"},
+                            {fc, "Filter", {0}, "xlFilterColumnFilterW"},
+                        });
 }
 
 // Bound to a kit without xlAutoFilterColumnByIndexW: ColumnByIndex tests it after the count's

@@ -66,7 +66,9 @@ class SheetStructure : public ContentsTest {
       return out;
     }
   };
-  static SheetHandle KitSheet(int32_t handle) { return reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(uint32_t(handle))); }
+  static SheetHandle KitSheet(int32_t handle) {
+    return reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(uint32_t(handle)));
+  }
   // What the kit keeps of a sheet's validations, ignored errors, tab colour and protection.
   std::string Described(HostObject sheet) {
     const XLChar* text = Kit<DescribeFn>("xlStandinDescribeSheetW")(KitSheet(HandleOf(sheet)));
@@ -81,19 +83,40 @@ TEST_F(SheetStructure, MembersAndConstantsAreRegisteredInTheirOrder) {
   const th::RegisteredClass* c = host->Class("XLSheetZQV");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->faults, std::vector<std::string>{});
-  const std::vector<std::string> mine = {decl::kValidationDoubleEx, decl::kValidationDouble, decl::kValidationEx,
-                                         decl::kValidation, "RemoveDataValidations", "ApplyFilter", "RemoveFilter",
-                                         "AddIgnoredError", "SetProtectEx", "SetTabRgbColor", "SetTabColor", "Table",
-                                         "AddHyperlink", "Hyperlink", "DelHyperlink", "Merge", "SplitInfo",
-                                         "DelMergeByIndex", "GetPicture", "GetMerge", "SetMerge", "DelMerge",
-                                         decl::kPictureByScale, decl::kPictureBySize, decl::kGetNamedRange,
-                                         decl::kGetNamedRangeAny, "SetNamedRange", "DelNamedRange", decl::kNamedRange,
+  const std::vector<std::string> mine = {decl::kValidationDoubleEx,
+                                         decl::kValidationDouble,
+                                         decl::kValidationEx,
+                                         decl::kValidation,
+                                         "RemoveDataValidations",
+                                         "ApplyFilter",
+                                         "RemoveFilter",
+                                         "AddIgnoredError",
+                                         "SetProtectEx",
+                                         "SetTabRgbColor",
+                                         "SetTabColor",
+                                         "Table",
+                                         "AddHyperlink",
+                                         "Hyperlink",
+                                         "DelHyperlink",
+                                         "Merge",
+                                         "SplitInfo",
+                                         "DelMergeByIndex",
+                                         "GetPicture",
+                                         "GetMerge",
+                                         "SetMerge",
+                                         "DelMerge",
+                                         decl::kPictureByScale,
+                                         decl::kPictureBySize,
+                                         decl::kGetNamedRange,
+                                         decl::kGetNamedRangeAny,
+                                         "SetNamedRange",
+                                         "DelNamedRange",
+                                         decl::kNamedRange,
                                          decl::kNamedRangeScope};
   size_t last = 0;
   for (const std::string& m : mine) {
-    auto at = std::find_if(c->methods.begin(), c->methods.end(), [&](const std::string& d) {
-      return d == m || d.rfind(m + "(", 0) == 0;
-    });
+    auto at = std::find_if(c->methods.begin(), c->methods.end(),
+                           [&](const std::string& d) { return d == m || d.rfind(m + "(", 0) == 0; });
     ASSERT_NE(at, c->methods.end()) << m;
     EXPECT_GE(size_t(at - c->methods.begin()), last) << m << " out of order";
     last = size_t(at - c->methods.begin());
@@ -128,9 +151,12 @@ TEST_P(StructureRoundTrip, SurvivesSaveAndLoad) {
   ASSERT_TRUE(Call(sh, "SetNamedRange", {wb, 0, 3, 1, 2}).Bool()) << "scope -2: the workbook";
   ASSERT_TRUE(Call(sh, "SetNamedRange", {local, 4, 4, 0, 0, 1}).Bool()) << "scope of the second sheet";
   Call(sh, "AddHyperlink", {link, 2, 3, 4, 5});
-  ASSERT_EQ(Kit<decltype(&xlStandinAddTableW)>("xlStandinAddTableW")(KitSheet(HandleOf(sh)), u"Sales", 10, 20, 0, 3, 1, 0), 1);
+  ASSERT_EQ(
+      Kit<decltype(&xlStandinAddTableW)>("xlStandinAddTableW")(KitSheet(HandleOf(sh)), u"Sales", 10, 20, 0, 3, 1, 0),
+      1);
   Call(sh, decl::kValidation, {1, 0, 0, 0, 9, 2, one, ten});  // ValidationTypeWhole, ValidationOpBetween
-  Call(sh, decl::kValidationEx, {3, 2, 1, 1, 1, 1, one, ten, true, true, false, false, title, prompt, errTitle, err, 1});
+  Call(sh, decl::kValidationEx,
+       {3, 2, 1, 1, 1, 1, one, ten, true, true, false, false, title, prompt, errTitle, err, 1});
   Call(sh, decl::kValidationDouble, {2, 6, 3, 0, 4, 0, 1.5, 0.0});
   Call(sh, decl::kValidationDoubleEx, {2, 0, 20, 1, 30, 1, 0.25, 0.75, false});
   Call(sh, "AddIgnoredError", {0, 1, 5, 3, 4});  // rows 0 to 5, columns 1 to 3, IgnoreErrorNumberStoredAsText
@@ -192,7 +218,8 @@ TEST_P(StructureRoundTrip, SurvivesSaveAndLoad) {
             "validation 2 6 3 4 0 0 1.5 0 1 0 1 1 - - - - 0\n"
             "validation 2 0 20 30 1 1 0.25 0.75 0 0 1 1 - - - - 0\n"
             "ignored 0 5 1 3 4\n"
-            "tab " + std::to_string(0x01FF8000) + "\n");
+            "tab " +
+                std::to_string(0x01FF8000) + "\n");
   const std::string protection = described.substr(protect);
   EXPECT_EQ(protection.rfind("protect 1 ", 0), 0u) << protection;
   EXPECT_EQ(protection.substr(protection.size() - 6), " 4096\n") << protection;
@@ -209,16 +236,17 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, StructureRoundTrip, ::testing::Bool(),
 TEST_F(SheetStructure, ThePasswordGoesOnlyToTheKit) {
   Bind(ZQV_KIT_FULL);
   th::Obj book = NewBook();
-  th::Obj viaModule = AddSheet(book.get(), "A"), direct = AddSheet(book.get(), "B"), defaults = AddSheet(book.get(), "C");
+  th::Obj viaModule = AddSheet(book.get(), "A"), direct = AddSheet(book.get(), "B"),
+          defaults = AddSheet(book.get(), "C");
   th::Str pw = S("p4ssw0rd-Zq");
   Debugging(true);
   Call(viaModule.get(), "SetProtectEx", {true, pw, 5});
   Call(defaults.get(), "SetProtectEx");
   for (const std::string& line : host->TakeDebugLines()) EXPECT_EQ(line.find("p4ssw0rd"), std::string::npos) << line;
   Debugging(false);
-  ASSERT_EQ(Kit<LibxlFn_xlSheetSetProtectExW>("xlSheetSetProtectExW")(KitSheet(HandleOf(direct.get())), 1,
-                                                                          u"p4ssw0rd-Zq", 5),
-            1);
+  ASSERT_EQ(
+      Kit<LibxlFn_xlSheetSetProtectExW>("xlSheetSetProtectExW")(KitSheet(HandleOf(direct.get())), 1, u"p4ssw0rd-Zq", 5),
+      1);
   EXPECT_EQ(Described(viaModule.get()), Described(direct.get()));
   EXPECT_NE(Described(viaModule.get()), "protect 1 0 5\n");
   EXPECT_EQ(Described(defaults.get()), "protect 1 0 -1\n") << "protect 1, empty password, -1";
@@ -298,79 +326,50 @@ TEST_F(SheetStructure, EveryMemberTestsItsEntryThenTheHandle) {
   Bind(ZQV_KIT_FULL);
   th::Obj book = NewBook();
   th::Obj sheet = AddSheet(book.get(), "S");
-  const int32_t bookHandle = HandleOf(book.get()), sheetHandle = HandleOf(sheet.get());
+  HostObject sh = sheet.get();
   th::Str t = S("t");
   Outs o;
   th::Slot flag;
-  struct Case {
-    const char* member;
-    std::vector<Arg> args;
-    const char* entry;
-    bool property = false;
-  } cases[] = {
-      {"PictureCount", {}, "xlSheetPictureSizeW", true},
-      {"TableSize", {}, "xlSheetTableSizeW", true},
-      {"AutoFilter", {}, "xlSheetAutoFilterW", true},
-      {"HyperlinkSize", {}, "xlSheetHyperlinkSizeW", true},
-      {"MergeSize", {}, "xlSheetMergeSizeW", true},
-      {"NamedRangeCount", {}, "xlSheetNamedRangeSizeW", true},
-      {decl::kValidationDoubleEx, {1, 0, 0, 0, 0, 0, 1.0, 2.0, true}, "xlSheetAddDataValidationDoubleExW"},
-      {decl::kValidationDouble, {1, 0, 0, 0, 0, 0, 1.0, 2.0}, "xlSheetAddDataValidationDoubleW"},
-      {decl::kValidationEx, {1, 0, 0, 0, 0, 0, t, t, true}, "xlSheetAddDataValidationExW"},
-      {decl::kValidation, {1, 0, 0, 0, 0, 0, t, t}, "xlSheetAddDataValidationW"},
-      {"RemoveDataValidations", {}, "xlSheetRemoveDataValidationsW"},
-      {"ApplyFilter", {}, "xlSheetApplyFilterW"},
-      {"RemoveFilter", {}, "xlSheetRemoveFilterW"},
-      {"AddIgnoredError", {0, 0, 0, 0, 1}, "xlSheetAddIgnoredErrorW"},
-      {"SetProtectEx", {true, t, -1}, "xlSheetSetProtectExW"},
-      {"SetTabRgbColor", {1, 2, 3}, "xlSheetSetTabRgbColorW"},
-      {"SetTabColor", {10}, "xlSheetSetTabColorW"},
-      {"Table", {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5]}, "xlSheetTableW"},
-      {"AddHyperlink", {t, 0, 0, 0, 0}, "xlSheetAddHyperlinkW"},
-      {"Hyperlink", {0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetHyperlinkW"},
-      {"DelHyperlink", {0}, "xlSheetDelHyperlinkW"},
-      {"Merge", {0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetMergeW"},
-      {"SplitInfo", {o.v[0], o.v[1]}, "xlSheetSplitInfoW"},
-      {"DelMergeByIndex", {0}, "xlSheetDelMergeByIndexW"},
-      {"GetPicture", {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6], o.v[7]}, "xlSheetGetPictureW"},
-      {"GetMerge", {0, 0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetGetMergeW"},
-      {"SetMerge", {0, 0, 0, 1}, "xlSheetSetMergeW"},
-      {"DelMerge", {0, 0}, "xlSheetDelMergeW"},
-      {decl::kPictureByScale, {0, 0, 0}, "xlSheetSetPictureW"},
-      {decl::kPictureBySize, {0, 0, 0, 10, 10}, "xlSheetSetPicture2W"},
-      {decl::kGetNamedRange, {t, o.v[0], o.v[1], o.v[2], o.v[3], -1, o.v[4]}, "xlSheetGetNamedRangeW"},
-      {decl::kGetNamedRangeAny, {t, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetGetNamedRangeW"},
-      {"SetNamedRange", {t, 0, 0, 0, 0}, "xlSheetSetNamedRangeW"},
-      {"DelNamedRange", {t}, "xlSheetDelNamedRangeW"},
-      {decl::kNamedRange, {0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetNamedRangeW"},
-      {decl::kNamedRangeScope, {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], flag}, "xlSheetNamedRangeW"},
-  };
-  auto run = [&](const Case& c) {
-    th::Value v = c.property ? host->Get(sheet.get(), c.member) : Call(sheet.get(), c.member, c.args);
-    EXPECT_TRUE(v.IsNil());
-    EXPECT_EQ(v.Int(), 0);
-  };
-  SetHandle(sheet.get(), 0);
-  const int32_t calls = KitCalls();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.member);
-    run(c);
-    EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
-  }
-  EXPECT_EQ(KitCalls(), calls) << "nothing reached the kit";
-  SetHandle(sheet.get(), sheetHandle);
-  SetHandle(book.get(), 0);  // so that the kit can be rebound
-  Bind(ZQV_KIT_ONLY_RELEASE);
-  Debugging(true);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.member);
-    run(c);
-    EXPECT_EQ(Raised(), std::string("FunctionNotFoundException: _") + c.entry + " missing");
-    EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{std::string("ZQV Debug: _") + c.entry + " is nil"});
-  }
-  Debugging(false);
-  Bind(ZQV_KIT_FULL);
-  SetHandle(book.get(), bookHandle);
+  ExpectEntryThenHandle(
+      book.get(), {sh},
+      {
+          {sh, "PictureCount", {}, "xlSheetPictureSizeW", true},
+          {sh, "TableSize", {}, "xlSheetTableSizeW", true},
+          {sh, "AutoFilter", {}, "xlSheetAutoFilterW", true},
+          {sh, "HyperlinkSize", {}, "xlSheetHyperlinkSizeW", true},
+          {sh, "MergeSize", {}, "xlSheetMergeSizeW", true},
+          {sh, "NamedRangeCount", {}, "xlSheetNamedRangeSizeW", true},
+          {sh, decl::kValidationDoubleEx, {1, 0, 0, 0, 0, 0, 1.0, 2.0, true}, "xlSheetAddDataValidationDoubleExW"},
+          {sh, decl::kValidationDouble, {1, 0, 0, 0, 0, 0, 1.0, 2.0}, "xlSheetAddDataValidationDoubleW"},
+          {sh, decl::kValidationEx, {1, 0, 0, 0, 0, 0, t, t, true}, "xlSheetAddDataValidationExW"},
+          {sh, decl::kValidation, {1, 0, 0, 0, 0, 0, t, t}, "xlSheetAddDataValidationW"},
+          {sh, "RemoveDataValidations", {}, "xlSheetRemoveDataValidationsW"},
+          {sh, "ApplyFilter", {}, "xlSheetApplyFilterW"},
+          {sh, "RemoveFilter", {}, "xlSheetRemoveFilterW"},
+          {sh, "AddIgnoredError", {0, 0, 0, 0, 1}, "xlSheetAddIgnoredErrorW"},
+          {sh, "SetProtectEx", {true, t, -1}, "xlSheetSetProtectExW"},
+          {sh, "SetTabRgbColor", {1, 2, 3}, "xlSheetSetTabRgbColorW"},
+          {sh, "SetTabColor", {10}, "xlSheetSetTabColorW"},
+          {sh, "Table", {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5]}, "xlSheetTableW"},
+          {sh, "AddHyperlink", {t, 0, 0, 0, 0}, "xlSheetAddHyperlinkW"},
+          {sh, "Hyperlink", {0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetHyperlinkW"},
+          {sh, "DelHyperlink", {0}, "xlSheetDelHyperlinkW"},
+          {sh, "Merge", {0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetMergeW"},
+          {sh, "SplitInfo", {o.v[0], o.v[1]}, "xlSheetSplitInfoW"},
+          {sh, "DelMergeByIndex", {0}, "xlSheetDelMergeByIndexW"},
+          {sh, "GetPicture", {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6], o.v[7]}, "xlSheetGetPictureW"},
+          {sh, "GetMerge", {0, 0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetGetMergeW"},
+          {sh, "SetMerge", {0, 0, 0, 1}, "xlSheetSetMergeW"},
+          {sh, "DelMerge", {0, 0}, "xlSheetDelMergeW"},
+          {sh, decl::kPictureByScale, {0, 0, 0}, "xlSheetSetPictureW"},
+          {sh, decl::kPictureBySize, {0, 0, 0, 10, 10}, "xlSheetSetPicture2W"},
+          {sh, decl::kGetNamedRange, {t, o.v[0], o.v[1], o.v[2], o.v[3], -1, o.v[4]}, "xlSheetGetNamedRangeW"},
+          {sh, decl::kGetNamedRangeAny, {t, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetGetNamedRangeW"},
+          {sh, "SetNamedRange", {t, 0, 0, 0, 0}, "xlSheetSetNamedRangeW"},
+          {sh, "DelNamedRange", {t}, "xlSheetDelNamedRangeW"},
+          {sh, decl::kNamedRange, {0, o.v[0], o.v[1], o.v[2], o.v[3]}, "xlSheetNamedRangeW"},
+          {sh, decl::kNamedRangeScope, {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], flag}, "xlSheetNamedRangeW"},
+      });
 }
 
 TEST_F(SheetStructure, HyperlinkWritesItsDebugLinesAfterTheCall) {
@@ -418,7 +417,8 @@ TEST_F(SheetStructure, BadInputGivesTheKitsFailure) {
     EXPECT_FALSE(Call(sh, "DelHyperlink", {index}).Bool());
     EXPECT_TRUE(Call(sh, decl::kNamedRange, {index, o.v[0], o.v[1], o.v[2], o.v[3]}).IsNil());
     EXPECT_TRUE(Call(sh, "Table", {index, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5]}).IsNil());
-    EXPECT_EQ(Call(sh, "GetPicture", {index, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6], o.v[7]}).Int(), -1);
+    EXPECT_EQ(Call(sh, "GetPicture", {index, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], o.v[5], o.v[6], o.v[7]}).Int(),
+              -1);
     Call(sh, decl::kPictureByScale, {0, 0, index});
     EXPECT_EQ(o.Ints(8), std::vector<int32_t>(8, 0));
   }
