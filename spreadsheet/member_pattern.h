@@ -295,6 +295,21 @@ inline typename ResultOf<R>::Host FailValue() {
 template <class T, class = void> struct GivesSize : std::false_type {};
 template <class T> struct GivesSize<T, std::void_t<decltype(std::declval<T&>().size())>> : std::true_type {};
 
+// Calls `call` with the kit value(s) of one holder in front of those of the holders after it. A
+// named type rather than a lambda: lambdas nested once per argument give debug names that double
+// in size with each argument.
+template <class Call, class Holder> struct PrependKit {
+  Call& call;
+  Holder& holder;
+  template <class... Later>
+  auto operator()(Later&&... later) {
+    if constexpr (GivesSize<Holder>::value)
+      return call(holder.kit(), holder.size(), later...);
+    else
+      return call(holder.kit(), later...);
+  }
+};
+
 // Builds the holders one argument at a time, so each lives until the kit call has returned.
 template <class... A> struct Holders;
 template <> struct Holders<> {
@@ -304,12 +319,7 @@ template <class A, class... Rest> struct Holders<A, Rest...> {
   template <class Call>
   static auto With(const Owner& owner, Call&& call, typename ArgOf<A>::Host a, typename ArgOf<Rest>::Host... rest) {
     ArgOf<A> holder(owner, a);
-    auto inner = [&](auto&&... later) {
-      if constexpr (GivesSize<ArgOf<A>>::value)
-        return call(holder.kit(), holder.size(), later...);
-      else
-        return call(holder.kit(), later...);
-    };
+    PrependKit<std::remove_reference_t<Call>, ArgOf<A>> inner{call, holder};
     if constexpr (std::is_void_v<decltype(Holders<Rest...>::With(owner, inner, rest...))>) {
       Holders<Rest...>::With(owner, inner, rest...);
       holder.Done(owner, a);

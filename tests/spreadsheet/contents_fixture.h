@@ -112,8 +112,9 @@ class ContentsTest : public ModuleTest {
       EXPECT_TRUE(v.IsNil());
       EXPECT_EQ(v.Int(), 0);
       EXPECT_EQ(Raised(), raised.empty() ? "FunctionNotFoundException: _" + c.entry + " missing" : raised);
-      if (raised.empty())
+      if (raised.empty()) {
         EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: _" + c.entry + " is nil"});
+      }
     };
     std::vector<int32_t> handles;
     for (HostObject o : objects) handles.push_back(HandleOf(o)), SetHandle(o, 0);

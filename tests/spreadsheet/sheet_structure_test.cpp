@@ -315,7 +315,9 @@ TEST_F(SheetStructure, AnUninitialisedSheetResetsOnlyTheOutputsThatAreReset) {
     EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
     const int n = c.outputs + (c.tail ? 1 : 0);
     EXPECT_EQ(o.Ints(n), std::vector<int32_t>(size_t(n), c.kept ? 9 : 0));
-    if (c.tail == 2) EXPECT_FALSE(flag.Bool());
+    if (c.tail == 2) {
+      EXPECT_FALSE(flag.Bool());
+    }
   }
   EXPECT_TRUE(host->Get(sheet.get(), "AutoFilter").IsNil());
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
