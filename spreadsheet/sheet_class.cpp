@@ -24,7 +24,7 @@ using Kept = OutKept<int32_t>;
 using Output = Out<int32_t>;
 
 MethodDefinition gMethods[] = {
-    Method(Fn(&AddValidation<Kit::xlSheetAddDataValidationDoubleExW, double, ZQV_VALIDATION_EXTRAS>),
+    Method(Fn(AddValidationEx<Kit::xlSheetAddDataValidationDoubleExW, double>),
            "AddDataValidationDouble(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast "
            "as integer, colLast as integer, value1 as Double, value2 as Double, allowBlank as Boolean, hideDropDown as "
            "Boolean = false, showInputMessage as Boolean = true, showErrorMessage as Boolean = true, promptTitle as "
@@ -33,7 +33,7 @@ MethodDefinition gMethods[] = {
     Method(Fn(&AddValidation<Kit::xlSheetAddDataValidationDoubleW, double>),
            "AddDataValidationDouble(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast "
            "as integer, colLast as integer, value1 as Double, value2 as Double)"),
-    Method(Fn(&AddValidation<Kit::xlSheetAddDataValidationExW, Text, ZQV_VALIDATION_EXTRAS>),
+    Method(Fn(AddValidationEx<Kit::xlSheetAddDataValidationExW, Text>),
            "AddDataValidation(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast as "
            "integer, colLast as integer, value1 as String, value2 as String, allowBlank as Boolean, hideDropDown as "
            "Boolean = false, showInputMessage as Boolean = true, showErrorMessage as Boolean = true, promptTitle as "

@@ -13,9 +13,11 @@ void HOSTCALL AddValidation(HostObject self, int32_t type, int32_t op, int32_t r
   KitMethod<k, void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, Value, Value, Long...)>::Call(
       self, type, op, rowFirst, rowLast, colFirst, colLast, value1, value2, rest...);
 }
-// The long forms' allowBlank, hideDropDown, showInputMessage, showErrorMessage, the four message
+// The long forms add allowBlank, hideDropDown, showInputMessage, showErrorMessage, the four message
 // texts (null when empty) and errorStyle.
-#define ZQV_VALIDATION_EXTRAS Bool, Bool, Bool, Bool, TextOrNil, TextOrNil, TextOrNil, TextOrNil, int32_t
+template <Kit k, class Value>
+constexpr auto AddValidationEx =
+    &AddValidation<k, Value, Bool, Bool, Bool, Bool, TextOrNil, TextOrNil, TextOrNil, TextOrNil, int32_t>;
 
 HostBoolean HOSTCALL GetNamedRangeAnyScope(HostObject self, HostString name, int32_t* rowFirst, int32_t* rowLast,
                                            int32_t* colFirst, int32_t* colLast);
