@@ -151,6 +151,9 @@ TEST_P(StructureRoundTrip, SurvivesSaveAndLoad) {
   ASSERT_TRUE(Call(sh, "SetNamedRange", {wb, 0, 3, 1, 2}).Bool()) << "scope -2: the workbook";
   ASSERT_TRUE(Call(sh, "SetNamedRange", {local, 4, 4, 0, 0, 1}).Bool()) << "scope of the second sheet";
   Call(sh, "AddHyperlink", {link, 2, 3, 4, 5});
+  ASSERT_EQ(Kit<decltype(&xlStandinSetNamedRangeHiddenW)>("xlStandinSetNamedRangeHiddenW")(KitSheet(HandleOf(sh)),
+                                                                                           u"Here", 1, 1),
+            1);
   ASSERT_EQ(
       Kit<decltype(&xlStandinAddTableW)>("xlStandinAddTableW")(KitSheet(HandleOf(sh)), u"Sales", 10, 20, 0, 3, 1, 0),
       1);
@@ -186,9 +189,14 @@ TEST_P(StructureRoundTrip, SurvivesSaveAndLoad) {
   th::Slot hidden;
   EXPECT_EQ(Utf8(Call(sh, decl::kNamedRangeScope, {0, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], hidden})), "Everywhere");
   EXPECT_EQ(o.Ints(5), (std::vector<int32_t>{0, 3, 1, 2, -1}));
+  EXPECT_FALSE(hidden.Bool());
+  EXPECT_EQ(Utf8(Call(sh, decl::kNamedRangeScope, {1, o.v[0], o.v[1], o.v[2], o.v[3], o.v[4], hidden})), "Here");
+  EXPECT_EQ(o.Ints(5), (std::vector<int32_t>{4, 4, 0, 0, 1}));
+  EXPECT_TRUE(hidden.Bool());
   EXPECT_EQ(Utf8(Call(sh, decl::kNamedRange, {1, o.v[0], o.v[1], o.v[2], o.v[3]})), "Here");
   EXPECT_EQ(o.Ints(4), (std::vector<int32_t>{4, 4, 0, 0}));
   EXPECT_TRUE(Call(sh, decl::kGetNamedRange, {local, o.v[0], o.v[1], o.v[2], o.v[3], 1, o.v[4]}).Bool());
+  EXPECT_EQ(o.v[4].Int(), 1) << "hidden";
   EXPECT_FALSE(Call(sh, decl::kGetNamedRange, {local, o.v[0], o.v[1], o.v[2], o.v[3], -1, o.v[4]}).Bool())
       << "not in the workbook's scope";
   EXPECT_TRUE(Call(sh, decl::kGetNamedRangeAny, {wb, o.v[0], o.v[1], o.v[2], o.v[3]}).Bool());
