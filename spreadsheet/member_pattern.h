@@ -3,6 +3,7 @@
 // the kit with the handle first, convert the result and fill the outputs. Plain members are one
 // record line: KitMethod<Kit::xlSheetWriteNumW, Bool(int32_t, int32_t, double, Format)>::Call.
 #pragma once
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -107,6 +108,7 @@ struct TempItem {};   // optional FolderItem path: nil gives a null path
 struct Bytes {};      // String -> its own bytes and byte count (two kit arguments); nil: null and 0
 struct BytesBlock {}; // MemoryBlock -> its whole data and size; nil: null and 0
 template <class T> struct OutKept {};  // byref scalar as Out, but not zeroed before the tests
+template <class T> struct NoOut {};    // no host argument: the kit gets a null T* and skips that output
 
 // Each kind: Host (the type the member receives), Reset (before any test), Require (after the
 // handle test, given the member's Owner), a holder built from the host value whose kit() is passed
@@ -242,6 +244,15 @@ template <> struct ArgOf<Out<Bool>> {
   void Done(const Owner&, Host p) { *p = static_cast<HostBoolean>(value & 0xFF); }
 };
 
+template <class T> struct ArgOf<NoOut<T>> {
+  using Host = std::nullptr_t;
+  static void Reset(Host) {}
+  static bool Require(const Owner&, Host) { return true; }
+  ArgOf(const Owner&, Host) {}
+  T* kit() const { return nullptr; }
+  void Done(const Owner&, Host) {}
+};
+
 // ---- result kinds: how the kit's result becomes the host's
 
 struct NewFormat {};
@@ -291,6 +302,21 @@ inline typename ResultOf<R>::Host FailValue() {
 template <class T, class = void> struct GivesSize : std::false_type {};
 template <class T> struct GivesSize<T, std::void_t<decltype(std::declval<T&>().size())>> : std::true_type {};
 
+// Calls `call` with the kit value(s) of one holder in front of those of the holders after it. A
+// named type rather than a lambda: lambdas nested once per argument give debug names that double
+// in size with each argument.
+template <class Call, class Holder> struct PrependKit {
+  Call& call;
+  Holder& holder;
+  template <class... Later>
+  auto operator()(Later&&... later) {
+    if constexpr (GivesSize<Holder>::value)
+      return call(holder.kit(), holder.size(), later...);
+    else
+      return call(holder.kit(), later...);
+  }
+};
+
 // Builds the holders one argument at a time, so each lives until the kit call has returned.
 template <class... A> struct Holders;
 template <> struct Holders<> {
@@ -300,12 +326,7 @@ template <class A, class... Rest> struct Holders<A, Rest...> {
   template <class Call>
   static auto With(const Owner& owner, Call&& call, typename ArgOf<A>::Host a, typename ArgOf<Rest>::Host... rest) {
     ArgOf<A> holder(owner, a);
-    auto inner = [&](auto&&... later) {
-      if constexpr (GivesSize<ArgOf<A>>::value)
-        return call(holder.kit(), holder.size(), later...);
-      else
-        return call(holder.kit(), later...);
-    };
+    PrependKit<std::remove_reference_t<Call>, ArgOf<A>> inner{call, holder};
     if constexpr (std::is_void_v<decltype(Holders<Rest...>::With(owner, inner, rest...))>) {
       Holders<Rest...>::With(owner, inner, rest...);
       holder.Done(owner, a);
@@ -328,6 +349,12 @@ inline void FillBytesOutput(HostString* slot, const char* bytes, uint32_t count)
 inline void FillBytesOutput(HostObject* slot, const char* bytes, uint32_t count) {
   ClearObjectSlot(slot);
   *slot = REALBuildMemoryblock(bytes, static_cast<int64_t>(count));
+}
+
+// Kit text into a byref String: the old String is released, then the new one (nil for no text) stored.
+inline void FillTextOutput(HostString* slot, const XLChar* text) {
+  ClearStringSlot(slot);
+  *slot = UnicodeCString2RB(text);
 }
 
 // ---- the thunks

@@ -16,4 +16,7 @@ int32_t XLAPI xlStandinAutoFitAreaW(SheetHandle sheet, int32_t* rowFirst, int32_
                                     int32_t* colLast);
 // A row's (row 1) or column's (row 0) own format and outline level; 0 when it has no settings.
 int32_t XLAPI xlStandinLineW(SheetHandle sheet, int32_t row, int32_t index, FormatHandle* format, int32_t* level);
+// A line for each validation, ignored error, the tab colour and the protection (with the hash of
+// its password): what tests compare, since no kit function reads these back.
+const XLChar* XLAPI xlStandinDescribeSheetW(SheetHandle sheet);
 }
