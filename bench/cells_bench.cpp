@@ -26,6 +26,7 @@
 #endif
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +50,7 @@ const XLChar* XLAPI xlSheetReadStrW(SheetHandle sheet, int32_t row, int32_t col,
 namespace {
 
 constexpr int32_t kCells = 100000;
-constexpr int kRounds = 6;  // passes of each side per measurement
+constexpr int kRounds = 15;  // rounds (one pass of each side) per measurement
 enum Column : int32_t { kNumbers = 0, kAscii = 1, kNonAscii = 2 };
 
 using WriteNumberFn = HostBoolean(HOSTCALL*)(HostObject, int32_t, int32_t, double, HostObject);
@@ -263,26 +264,36 @@ double ReadStringHost(Setup& s) {
   return ns;
 }
 
-// One member, from a fresh host: module, direct and host passes in turns, the order rotating.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One member, from a fresh host: module, direct and host passes in turns, the order rotating. The
+// figures are medians over the rounds, so that a round disturbed by other work on the machine does
+// not move them.
 void Compare(benchmark::State& state, Pass module, Pass direct, Pass host) {
   Setup s(kCells, true);
   Pass passes[3] = {module, direct, host};
-  double ns[3] = {0, 0, 0};
+  std::vector<double> ns[3], ratios;
   int64_t rounds = 0;
   for (auto _ : state) {
+    double round[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
       const int which = static_cast<int>((rounds + k) % 3);
-      if (passes[which]) ns[which] += passes[which](s);
+      if (passes[which]) round[which] = passes[which](s) / kCells;
     }
+    for (int k = 0; k < 3; ++k) ns[k].push_back(round[k]);
+    if (round[1] > 0) ratios.push_back(round[0] / round[1]);
     ++rounds;
   }
   if (th::BenchmarkHostLiveStrings() != 0) Fail("the benchmark host holds Strings nobody released");
-  const double cells = static_cast<double>(rounds) * kCells;
-  state.counters["module_ns"] = ns[0] / cells;
-  state.counters["direct_ns"] = ns[1] / cells;
-  state.counters["host_ns"] = ns[2] / cells;
-  state.counters["ratio"] = ns[1] > 0 ? ns[0] / ns[1] : 0;
-  state.counters["host_share"] = ns[0] > 0 ? ns[2] / ns[0] : 0;
+  const double moduleNs = Median(ns[0]);
+  state.counters["module_ns"] = moduleNs;
+  state.counters["direct_ns"] = Median(ns[1]);
+  state.counters["host_ns"] = Median(ns[2]);
+  state.counters["ratio"] = Median(ratios);
+  state.counters["host_share"] = moduleNs > 0 ? Median(ns[2]) / moduleNs : 0;
 }
 
 // How many host functions one member call uses: the host's part of the module's time.
@@ -322,6 +333,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto c = run.counters.find(counter);
         return c == run.counters.end() ? 0.0 : c->second.value;
       };
+      if (!rows_.count(name)) order_.push_back(name);
       rows_[name] = {at("module_ns"), at("direct_ns"), at("host_ns"), at("ratio"), at("host_share")};
     }
   }
@@ -329,10 +341,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\n%-24s %14s %14s %7s %12s %11s %12s\n", "member (100,000 cells)", "module ns/cell",
                 "direct ns/cell", "ratio", "host ns/cell", "host share", "host calls");
-    for (const auto& [name, row] : rows_)
+    for (const std::string& name : order_) {
+      const Row& row = rows_[name];
       std::printf("%-24s %14.1f %14.1f %6.3fx %12.1f %10.0f%% %12.0f\n", name.c_str(), row.module, row.direct,
                   row.ratio, row.host, 100 * row.hostShare, hostCalls_[name]);
-    std::printf("(host share: the member's time in host functions, from a replay of its host calls)\n");
+    }
+    std::printf("(medians over %d rounds; host share: the member's time in host functions, from a replay of its host"
+                " calls)\n",
+                kRounds);
   }
 
  private:
@@ -340,6 +356,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double module, direct, host, ratio, hostShare;
   };
   std::map<std::string, Row> rows_;
+  std::vector<std::string> order_;  // as the members ran
   std::map<std::string, double> hostCalls_;
 };
 

@@ -53,8 +53,10 @@ HostString NewLean(size_t count, uint32_t encoding, Fill fill) {
 bool Utf16ToUtf8Bytes(const char* bytes, size_t count, char* out, size_t* written) {
   if (count % 2) return false;
   const size_t units = count / 2;
-  auto unit = [bytes](size_t i) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  auto unit = [bytes](size_t i) {  // x86: little-endian, unaligned loads allowed
+    uint16_t u;
+    std::memcpy(&u, bytes + 2 * i, 2);
+    return static_cast<uint32_t>(u);
   };
   size_t i = 0, n = 0;
   if (units && unit(0) == 0xFFFE) return false;
@@ -89,8 +91,9 @@ bool Utf8ToUtf16Bytes(const char* bytes, size_t count, char* out, size_t* writte
   if (count >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return false;
   size_t n = 0;
   auto put = [&](uint32_t u) {
-    out[n++] = static_cast<char>(u & 0xFF);
-    out[n++] = static_cast<char>(u >> 8);
+    const uint16_t unit = static_cast<uint16_t>(u);
+    std::memcpy(out + n, &unit, 2);
+    n += 2;
   };
   for (size_t i = 0; i < count;) {
     const uint8_t b = p[i];
