@@ -123,14 +123,15 @@ bool Utf8ToUtf16Bytes(const char* bytes, size_t count, char* out, size_t* writte
   return true;
 }
 
-// Converts `count` bytes from one encoding to another into `out` (room for `Bound` bytes); false
-// when only the general path converts this pair or this text.
+// The most bytes FastConvert writes for `count` bytes of one encoding in another.
 size_t Bound(size_t count, uint32_t from, uint32_t to) {
   if (from == kREALTextEncodingUTF16 && to == kREALTextEncodingUTF8) return count / 2 * 3;
   if ((from == kREALTextEncodingUTF8 || from == kREALTextEncodingASCII) && to == kREALTextEncodingUTF16)
     return 2 * count;
   return count;
 }
+// Converts `count` bytes from one encoding to another into `out` (room for Bound bytes); false
+// when only the general path converts this pair or this text.
 bool FastConvert(const char* bytes, size_t count, uint32_t from, uint32_t to, char* out, size_t* written) {
   if (from == to || from == kREALTextEncodingUnknown || to == kREALTextEncodingUnknown) {
     std::memcpy(out, bytes, count);
