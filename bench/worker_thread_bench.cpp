@@ -76,7 +76,8 @@ int main() {
   th::Host host;
   if (!host.Load(ZQV_MODULE_PATH)) Fail("cannot load the module " ZQV_MODULE_PATH);
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::string file = (dir / ("zqv_worker_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".xlsx")).string();
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string file = (dir / ("zqv_worker_bench_" + std::to_string(stamp) + ".xlsx")).string();
 
   struct Size {
     int32_t cells;

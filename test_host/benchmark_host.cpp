@@ -138,7 +138,8 @@ bool FastConvert(const char* bytes, size_t count, uint32_t from, uint32_t to, ch
     *written = count;
     return true;
   }
-  if (from == kREALTextEncodingUTF16 && to == kREALTextEncodingUTF8) return Utf16ToUtf8Bytes(bytes, count, out, written);
+  if (from == kREALTextEncodingUTF16 && to == kREALTextEncodingUTF8)
+    return Utf16ToUtf8Bytes(bytes, count, out, written);
   if ((from == kREALTextEncodingUTF8 || from == kREALTextEncodingASCII) && to == kREALTextEncodingUTF16)
     return Utf8ToUtf16Bytes(bytes, count, out, written);
   return false;
