@@ -39,7 +39,7 @@ inline H RawHandle(HostObject self) {
 // A book whose worker-thread load or save is running refuses its members and those of its objects.
 template <class H>
 inline bool CheckNotBusy(HostObject self) {
-  if (!BookIsBusy(BookObjectOf(self, HandleKind<H>::kind))) return true;
+  if (!AnyBookBusy() || !BookIsBusy(BookObjectOf(self, HandleKind<H>::kind))) return true;  // no book busy: no lookup
   RaiseRuntimeException("Book is busy.");
   return false;
 }
