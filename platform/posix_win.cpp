@@ -8,6 +8,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,13 +23,18 @@ enum class Kind : uint32_t { Thread = 0x54485244, Mutex = 0x4D555458 };
 struct Object {
   Kind kind;
 };
-// Shared by the thread and its handle; whichever is done last frees it.
+// Shared by the thread and its handle; whichever is done last frees it. The handle is signalled
+// once the start routine has returned, as a Windows thread handle is when the thread ends.
 struct Thread : Object {
   pthread_t id;
   LPTHREAD_START_ROUTINE start;
   LPVOID parameter;
   std::atomic<int> holders{2};
+  std::mutex endMutex;
+  std::condition_variable endSignal;
+  bool ended = false;
 };
+constexpr DWORD kWaitTimeout = 0x102;  // WAIT_TIMEOUT
 
 void DropThread(Thread* t) {
   if (t->holders.fetch_sub(1) == 1) delete t;
@@ -46,14 +53,12 @@ struct Fault {
   int fail = 0;
 };
 Fault gFaults[3];
-std::atomic<int> gCallCounts[3];
-std::string gRefusedName;  // under gControl
-std::atomic<bool> gRefusing{false};
+
+std::string gHiddenExport;  // guarded by gControl
 
 std::atomic<bool> gFaultsArmed{false};  // lets the calls skip the lock while no test arms a fault
 
 bool ShouldFail(posixwin::Call call) {
-  ++gCallCounts[static_cast<int>(call)];
   if (!gFaultsArmed.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(gControl);
   Fault& f = gFaults[static_cast<int>(call)];
@@ -68,10 +73,13 @@ bool ShouldFail(posixwin::Call call) {
 
 void* ThreadMain(void* arg) {
   auto* t = static_cast<Thread*>(arg);
-  LPTHREAD_START_ROUTINE start = t->start;
-  LPVOID parameter = t->parameter;
+  t->start(t->parameter);
+  {
+    std::lock_guard<std::mutex> lock(t->endMutex);
+    t->ended = true;
+  }
+  t->endSignal.notify_all();
   DropThread(t);
-  start(parameter);
   return nullptr;
 }
 
@@ -119,10 +127,19 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR) {
   return m;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD) {
+// A mutex is waited for without a time-out; a thread until it ends or the time-out passes.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   auto* o = static_cast<Object*>(handle);
   if (!o) return WAIT_FAILED;
   if (o->kind == Kind::Mutex) return pthread_mutex_lock(&static_cast<Mutex*>(o)->mutex) == 0 ? WAIT_OBJECT_0 : WAIT_FAILED;
+  if (o->kind == Kind::Thread) {
+    auto* t = static_cast<Thread*>(o);
+    std::unique_lock<std::mutex> lock(t->endMutex);
+    auto ended = [t] { return t->ended; };
+    if (milliseconds == INFINITE) t->endSignal.wait(lock, ended);
+    else t->endSignal.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
+    return t->ended ? WAIT_OBJECT_0 : kWaitTimeout;
+  }
   return WAIT_FAILED;
 }
 
@@ -164,9 +181,9 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!module || !name) return nullptr;
-  if (gRefusing.load(std::memory_order_acquire)) {
+  {
     std::lock_guard<std::mutex> lock(gControl);
-    if (gRefusedName == name) return nullptr;
+    if (gHiddenExport == name) return nullptr;
   }
   return reinterpret_cast<FARPROC>(dlsym(module, name));
 }
@@ -217,16 +234,14 @@ void ClearFaults() {
   std::lock_guard<std::mutex> lock(gControl);
   for (Fault& f : gFaults) f = Fault{};
   gFaultsArmed.store(false, std::memory_order_release);
+  gHiddenExport.clear();
+}
+
+void HideExport(const char* name) {
+  std::lock_guard<std::mutex> lock(gControl);
+  gHiddenExport = name ? name : "";
 }
 
 int LiveGlobalBlocks() { return gLiveBlocks.load(); }
-
-int CallCount(Call call) { return gCallCounts[static_cast<int>(call)].load(); }
-
-void RefuseProcName(const char* name) {
-  std::lock_guard<std::mutex> lock(gControl);
-  gRefusedName = name ? name : "";
-  gRefusing.store(name != nullptr, std::memory_order_release);
-}
 
 }  // namespace posixwin

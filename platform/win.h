@@ -61,10 +61,10 @@ POSIXWIN_API void SetDebugHook(DebugHook hook, void* context);
 enum class Call { GlobalAlloc, CreateThread, CreateMutexW };
 // Let the next `succeed` calls through, then fail `fail` calls (-1: all later ones).
 POSIXWIN_API void FailCalls(Call call, int succeed, int fail);
-POSIXWIN_API void ClearFaults();
+POSIXWIN_API void ClearFaults();  // also shows a hidden export again
+// GetProcAddress answers null for this one name (nullptr: for none), so that a test can bind the
+// module to a kit that lacks one chosen function.
+POSIXWIN_API void HideExport(const char* name);
 POSIXWIN_API int LiveGlobalBlocks();  // GlobalAlloc blocks not yet freed
-POSIXWIN_API int CallCount(Call call);  // calls so far, failed ones included
-// GetProcAddress answers nil for this name from now on (nil: answers every name again).
-POSIXWIN_API void RefuseProcName(const char* name);
 }  // namespace posixwin
 #endif

@@ -24,19 +24,22 @@ constexpr const char* OlderNameOf(std::string_view name) {
   return nullptr;
 }
 
-// The cached function, asking the resolver again while it has none.
-template <typename Fn>
-Fn Resolve(void*& word, const char* name) {
-  if (!word) {
-    HostResolver resolver = HostFunctionResolver();
-    if (resolver) {
-      word = resolver(name);
-      if (!word) {
-        if (const char* older = OlderNameOf(name)) word = resolver(older);
-      }
+// Asks the resolver for a function the cache does not hold yet.
+[[gnu::noinline]] void* Lookup(void*& word, const char* name) {
+  HostResolver resolver = HostFunctionResolver();
+  if (resolver) {
+    word = resolver(name);
+    if (!word) {
+      if (const char* older = OlderNameOf(name)) word = resolver(older);
     }
   }
-  return reinterpret_cast<Fn>(word);
+  return word;
+}
+
+// The cached function, asking the resolver again while it has none.
+template <typename Fn>
+inline Fn Resolve(void*& word, const char* name) {
+  return reinterpret_cast<Fn>(word ? word : Lookup(word, name));
 }
 
 // What a missing function gives: 0, nil or false, or nothing.

@@ -263,12 +263,25 @@ HostString CString2RB(const char* text, uint32_t encoding) {
   return REALBuildUnicodeString(text, length, encoding);
 }
 
+// The usual road from kit text to a host String, taken straight: what REALBuildUnicodeString does
+// for UTF-16, inside the same handler.
 HostString UnicodeCString2RB(const char16_t* text) {
   if (DebugEnabled()) DebugLogWide("UnicodeCString2RB", text);
   if (!text) return nullptr;
-  int64_t units = 0;
-  while (text[units]) ++units;
-  return REALBuildUnicodeString(text, 2 * units, kREALTextEncodingUTF16);
+  const char16_t* end = text;
+  while (*end) ++end;
+  const int64_t count = 2 * static_cast<int64_t>(end - text);
+  if (count == 0) return nullptr;
+  if (count >= kStringCountLimit) {
+    if (DebugEnabled()) DebugLog("Count too big for REALBuildUnicodeString.");
+    return nullptr;
+  }
+  try {
+    return REALBuildUnicodeStringUTF16(text, count);
+  } catch (...) {
+    ReportCurrentException();
+    return nullptr;
+  }
 }
 
 HostObject REALNewMemoryBlock(int64_t size) {

@@ -1,5 +1,6 @@
 #include "string_converter.h"
 
+#include <climits>
 #include <cstring>
 
 #include "debug_log.h"
@@ -25,24 +26,32 @@ const void* EmptyText(int slot) {
 
 // The host String record: bytes at word 1 + 1, count at word 3, a NUL after the bytes.
 const char* OwnBytes(HostString s) { return s->buffer + 1; }
-int64_t OwnCount(HostString s) { return s->length; }
+int32_t OwnCount(HostString s) { return static_cast<int32_t>(s->length); }  // below 2^31 bytes
 
 bool StringIsAscii(HostString s) {
   const auto* p = reinterpret_cast<const unsigned char*>(OwnBytes(s));
-  for (int64_t i = 0, n = OwnCount(s); i < n; ++i)
+  const int32_t n = OwnCount(s);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {  // four bytes at a time
+    uint32_t word;
+    std::memcpy(&word, p + i, 4);
+    if (word & 0x80808080u) return false;
+  }
+  for (; i < n; ++i)
     if (p[i] >= 0x80) return false;
   return true;
 }
 
 }  // namespace
 
-StringConverter::StringConverter(HostString string) {
-  Reset();
-  if (!string) return;
-  source_ = string;
+StringConverter::StringConverter(HostString string) : source_(string), ascii_(false), held_(0) {
+  if (!string) {
+    for (int i = 0; i < kSlots; ++i) MakeEmpty(i);
+    return;
+  }
   sourceLocked_ = HostCanLockStrings();
   if (sourceLocked_) REALLockString(source_);
-  for (int64_t& length : length_) length = -1;
+  for (int32_t& length : length_) length = -1;
   switch (REALGetStringEncoding(source_)) {
     case kREALTextEncodingMacRoman:
     case kREALTextEncodingISOLatin1:
@@ -61,30 +70,27 @@ StringConverter::StringConverter(HostString string) {
 
 StringConverter::~StringConverter() {
   if (source_ && sourceLocked_) REALUnlockString(source_);
-  for (HostString s : converted_)
-    if (s) REALUnlockString(s);
-  for (int i = 0; i < kSlots; ++i)
-    if (recordInUse_[i]) PluginDisposeStringData(&record_[i]);
-  for (void* block : ownBuffer_) DisposeBuffer(block);
-  Reset();
-}
-
-void StringConverter::Reset() {
-  source_ = nullptr;
-  ascii_ = false;
-  for (int i = 0; i < kSlots; ++i) {
-    converted_[i] = nullptr;
-    length_[i] = 0;
-    data_[i] = EmptyText(i);
-    ownBuffer_[i] = nullptr;
-    record_[i] = StringDataRecord{};
-    recordInUse_[i] = false;
-  }
+  if (!held_) return;
+  // Strings first, then string data, then own blocks, each only for the slots that hold them.
+  for (unsigned bits = held_; bits; bits &= bits - 1)
+    if (HostString s = converted_[__builtin_ctz(bits)]) REALUnlockString(s);
+  for (unsigned bits = held_; bits; bits &= bits - 1)
+    if (recordInUse_[__builtin_ctz(bits)]) PluginDisposeStringData(&record_[__builtin_ctz(bits)]);
+  for (unsigned bits = held_; bits; bits &= bits - 1)
+    if (void* block = ownBuffer_[__builtin_ctz(bits)]) DisposeBuffer(block);
 }
 
 void StringConverter::MakeEmpty(int slot) {
   length_[slot] = 0;
   data_[slot] = EmptyText(slot);
+}
+
+// A slot whose making may take a String, a string data record or a block of its own.
+void StringConverter::BeginSlot(int slot) {
+  converted_[slot] = nullptr;
+  ownBuffer_[slot] = nullptr;
+  recordInUse_[slot] = false;
+  held_ = static_cast<uint8_t>(held_ | 1u << slot);
 }
 
 // ASCII-only text: the 8-bit views are the host's own bytes.
@@ -94,7 +100,6 @@ void StringConverter::ShareAsciiBytes() {
   for (int i = 0; i <= 4; ++i) {
     data_[i] = OwnBytes(source_);
     length_[i] = OwnCount(source_);
-    ownBuffer_[i] = nullptr;
   }
 }
 
@@ -105,7 +110,7 @@ void StringConverter::ReadUnknownAsLatin1() {
     return;
   }
   // Only rebuild when there is room for the text at all; else the host converts the Unknown String.
-  void* room = NewZeroedBuffer(OwnCount(source_) + 4);
+  void* room = NewZeroedBuffer(int64_t(OwnCount(source_)) + 4);
   if (!room) return;
   DisposeBuffer(room);
   HostString rebuilt = REALBuildUnicodeString(OwnBytes(source_), OwnCount(source_), kREALTextEncodingWindowsLatin1);
@@ -122,26 +127,30 @@ void StringConverter::ReadUnknownAsLatin1() {
 // The host's text of the source in `encoding`: read in place from 2012.0 on, else a converted
 // String. False leaves the view empty.
 bool StringConverter::Fetch(int slot, uint32_t encoding, uint32_t unitSize) {
+  BeginSlot(slot);
+  uint32_t units;
   if (HostVersion() >= kHostWithStringData) {
     if (!PluginGetStringData(source_, encoding, &record_[slot])) return false;
     recordInUse_[slot] = true;
     if (!record_[slot].data) return false;
     data_[slot] = record_[slot].data;
-    length_[slot] = record_[slot].length / unitSize;
-    return true;
+    units = record_[slot].length / unitSize;
+  } else {
+    converted_[slot] = REALConvertString(source_, encoding);
+    if (!converted_[slot]) return false;
+    data_[slot] = OwnBytes(converted_[slot]);
+    units = converted_[slot]->length / unitSize;
   }
-  converted_[slot] = REALConvertString(source_, encoding);
-  if (!converted_[slot]) return false;
-  data_[slot] = OwnBytes(converted_[slot]);
-  length_[slot] = OwnCount(converted_[slot]) / unitSize;
+  if (units > INT32_MAX) return false;  // no view of 2^31 units or more
+  length_[slot] = static_cast<int32_t>(units);
   return true;
 }
 
 // Copies the slot's text into a zeroed block of its own, which ends in at least 4 zero bytes.
-bool StringConverter::OwnCopy(int slot, int64_t units, uint32_t unitSize) {
-  void* block = NewZeroedBuffer(units * unitSize + 4);
+bool StringConverter::OwnCopy(int slot, int32_t units, uint32_t unitSize) {
+  void* block = NewZeroedBuffer(int64_t(units) * unitSize + 4);
   if (!block) return false;
-  if (units > 0) std::memcpy(block, data_[slot], static_cast<size_t>(units * unitSize));
+  if (units > 0) std::memcpy(block, data_[slot], static_cast<size_t>(int64_t(units) * unitSize));
   ownBuffer_[slot] = block;
   data_[slot] = block;
   length_[slot] = units;
@@ -152,13 +161,23 @@ void StringConverter::MakeUTF16() {
   MakeEmpty(kUTF16);
   if (!source_) return;
   if (ascii_) {
-    const int64_t n = length_[2];
+    const int32_t n = length_[2];
     if (n <= 0) return;
-    void* block = NewZeroedBuffer(2 * n + 4);
+    void* block = NewZeroedBuffer(2 * int64_t(n) + 4);
     if (!block) return;
     const auto* bytes = static_cast<const unsigned char*>(data_[2]);
     auto* units = static_cast<char16_t*>(block);
-    for (int64_t i = 0; i < n; ++i) units[i] = bytes[i];
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {  // four bytes into four units at a time (little-endian words)
+      uint32_t word;
+      std::memcpy(&word, bytes + i, 4);
+      const uint32_t low = (word & 0xFFu) | (word & 0xFF00u) << 8;
+      const uint32_t high = (word >> 16 & 0xFFu) | (word >> 8 & 0xFF0000u);
+      std::memcpy(units + i, &low, 4);
+      std::memcpy(units + i + 2, &high, 4);
+    }
+    for (; i < n; ++i) units[i] = bytes[i];
+    BeginSlot(kUTF16);
     ownBuffer_[kUTF16] = block;
     data_[kUTF16] = block;
     length_[kUTF16] = n;
@@ -175,9 +194,9 @@ void StringConverter::MakeUTF16() {
     return;
   }
   auto* text = static_cast<char16_t*>(ownBuffer_[kUTF16]);
-  int64_t n = length_[kUTF16];
+  int32_t n = length_[kUTF16];
   if (n > 0 && text[0] == 0xFFFE) {  // byte-swapped text
-    for (int64_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
+    for (int32_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>((text[i] << 8) | (text[i] >> 8));
   }
   if (n > 0 && text[0] == 0xFEFF) {
     ++text;
@@ -230,7 +249,7 @@ const char16_t* StringConverter::UTF16OrNil() {
 
 int32_t StringConverter::UTF16Length() {
   UTF16();
-  return static_cast<int32_t>(length_[kUTF16]);
+  return length_[kUTF16];
 }
 
 const char* StringConverter::UTF8() {

@@ -4,7 +4,14 @@
 
 namespace {
 constexpr SIZE_T kWorkerStack = 0x200000;
+
+// One pause of the wait loop: at most `milliseconds`, ended early when the worker thread ends (it
+// ends right after setting `done`). A Sleep would last up to a whole timer tick on Windows.
+void PauseForWorker(const WorkerThreadState* state, DWORD milliseconds) {
+  if (state->thread) WaitForSingleObject(state->thread, milliseconds);
+  else ThreadSleep(milliseconds);
 }
+}  // namespace
 
 void ThreadSleep(DWORD milliseconds) { Sleep(milliseconds); }
 
@@ -45,7 +52,7 @@ void WaitForWorker(WorkerThreadState* state) {
     UnlockMutex(state->mutex);
     if (done) break;
     REALYieldToRB();
-    ThreadSleep(1);
+    PauseForWorker(state, 1);
     if (state->idle) state->idle(state->param);
   }
   REALYieldToRB();

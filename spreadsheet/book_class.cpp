@@ -4,6 +4,7 @@
 #include "book_contents.h"
 #include "book_members.h"
 #include "class_records.h"
+#include "copy_members.h"
 #include "debug_log.h"
 
 namespace {
@@ -71,15 +72,14 @@ Records<T> Assemble(T (&out)[N], std::initializer_list<Records<T>> blocks) {
 ClassDefinition gBookClass{};
 
 // Class order: the partial and temporary-file loads and saves with MoveSheet, the contents block,
-// the plain loads and saves, the constructor, then the worker-thread members. CopyContent joins
-// right after the constructor once it exists.
+// the plain loads and saves, the constructor, CopyContent, then the worker-thread members.
 void PrepareBookClass() {
   Records<PropertyDefinition> properties = Assemble(
       gProperties, {Records<PropertyDefinition>(gOwnProperties), BookErrorMessageProperty(), BookContentProperties(),
                     BookBiffVersionProperty()});
   Records<MethodDefinition> methods =
       Assemble(gMethods, {BookLoadSaveLeadMethods(), BookContentMethods(), BookLoadSaveMethods(),
-                          Records<MethodDefinition>(gOwnMethods), BookWorkerThreadMethods()});
+                          Records<MethodDefinition>(gOwnMethods), BookCopyMethods(), BookWorkerThreadMethods()});
   Records<ConstantDefinition> constants = Assemble(gConstants, {BookConstants()});
   Records<MethodDefinition> shared =
       Assemble(gSharedMethods, {Records<MethodDefinition>(gLibraryMethods), BookOpenSharedMethods()});
@@ -89,6 +89,3 @@ void PrepareBookClass() {
   gBookClass.sharedMethods = shared.data;
   gBookClass.sharedMethodCount = shared.count;
 }
-
-// XLCopyOptionsZQV is registered once its class exists.
-ClassDefinition gCopyOptionsClass{};

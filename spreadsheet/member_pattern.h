@@ -3,6 +3,7 @@
 // the kit with the handle first, convert the result and fill the outputs. Plain members are one
 // record line: KitMethod<Kit::xlSheetWriteNumW, Bool(int32_t, int32_t, double, Format)>::Call.
 #pragma once
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -38,7 +39,7 @@ inline H RawHandle(HostObject self) {
 // A book whose worker-thread load or save is running refuses its members and those of its objects.
 template <class H>
 inline bool CheckNotBusy(HostObject self) {
-  if (!BookIsBusy(BookObjectOf(self, HandleKind<H>::kind))) return true;
+  if (!AnyBookBusy() || !BookIsBusy(BookObjectOf(self, HandleKind<H>::kind))) return true;  // no book busy: no lookup
   RaiseRuntimeException("Book is busy.");
   return false;
 }
@@ -96,6 +97,7 @@ struct Text {};       // host String -> NUL-terminated UTF-16, never null
 struct TextOrNil {};  // host String -> UTF-16, null when empty
 struct Format {};     // optional XLFormatZQV -> its handle, 0 for nil
 struct Font {};       // optional XLFontZQV
+struct RequiredFont {};  // XLFontZQV that must name a font: nil or Handle 0 raises "font is nil"
 struct Sheet {};      // optional XLSheetZQV
 struct OutFormat {};  // byref XLFormatZQV: released first, filled with the kit's format after the call
 template <class T> struct Out {};  // byref Integer, Double or Boolean: zeroed first, filled after
@@ -106,6 +108,7 @@ struct TempItem {};   // optional FolderItem path: nil gives a null path
 struct Bytes {};      // String -> its own bytes and byte count (two kit arguments); nil: null and 0
 struct BytesBlock {}; // MemoryBlock -> its whole data and size; nil: null and 0
 template <class T> struct OutKept {};  // byref scalar as Out, but not zeroed before the tests
+template <class T> struct NoOut {};    // no host argument: the kit gets a null T* and skips that output
 
 // Each kind: Host (the type the member receives), Reset (before any test), Require (after the
 // handle test, given the member's Owner), a holder built from the host value whose kit() is passed
@@ -156,6 +159,12 @@ template <> struct ArgOf<Font> : ObjectArg<FontHandle, FontHandleOf, WrapperKind
   using ObjectArg::ObjectArg;
   static bool Require(const Owner& o, Host f) {
     return CheckSameBook(o, f, WrapperKind::Font, "font belongs to another book");
+  }
+};
+template <> struct ArgOf<RequiredFont> : ArgOf<Font> {
+  using ArgOf<Font>::ArgOf;
+  static bool Require(const Owner& o, Host f) {
+    return CheckRequired(FontHandleOf(f), "f", "font is nil") && ArgOf<Font>::Require(o, f);
   }
 };
 template <> struct ArgOf<Sheet> : ObjectArg<SheetHandle, SheetHandleOf, WrapperKind::Sheet> {
@@ -235,6 +244,15 @@ template <> struct ArgOf<Out<Bool>> {
   void Done(const Owner&, Host p) { *p = static_cast<HostBoolean>(value & 0xFF); }
 };
 
+template <class T> struct ArgOf<NoOut<T>> {
+  using Host = std::nullptr_t;
+  static void Reset(Host) {}
+  static bool Require(const Owner&, Host) { return true; }
+  ArgOf(const Owner&, Host) {}
+  T* kit() const { return nullptr; }
+  void Done(const Owner&, Host) {}
+};
+
 // ---- result kinds: how the kit's result becomes the host's
 
 struct NewFormat {};
@@ -284,6 +302,21 @@ inline typename ResultOf<R>::Host FailValue() {
 template <class T, class = void> struct GivesSize : std::false_type {};
 template <class T> struct GivesSize<T, std::void_t<decltype(std::declval<T&>().size())>> : std::true_type {};
 
+// Calls `call` with the kit value(s) of one holder in front of those of the holders after it. A
+// named type rather than a lambda: lambdas nested once per argument give debug names that double
+// in size with each argument.
+template <class Call, class Holder> struct PrependKit {
+  Call& call;
+  Holder& holder;
+  template <class... Later>
+  auto operator()(Later&&... later) {
+    if constexpr (GivesSize<Holder>::value)
+      return call(holder.kit(), holder.size(), later...);
+    else
+      return call(holder.kit(), later...);
+  }
+};
+
 // Builds the holders one argument at a time, so each lives until the kit call has returned.
 template <class... A> struct Holders;
 template <> struct Holders<> {
@@ -293,12 +326,7 @@ template <class A, class... Rest> struct Holders<A, Rest...> {
   template <class Call>
   static auto With(const Owner& owner, Call&& call, typename ArgOf<A>::Host a, typename ArgOf<Rest>::Host... rest) {
     ArgOf<A> holder(owner, a);
-    auto inner = [&](auto&&... later) {
-      if constexpr (GivesSize<ArgOf<A>>::value)
-        return call(holder.kit(), holder.size(), later...);
-      else
-        return call(holder.kit(), later...);
-    };
+    PrependKit<std::remove_reference_t<Call>, ArgOf<A>> inner{call, holder};
     if constexpr (std::is_void_v<decltype(Holders<Rest...>::With(owner, inner, rest...))>) {
       Holders<Rest...>::With(owner, inner, rest...);
       holder.Done(owner, a);
@@ -321,6 +349,12 @@ inline void FillBytesOutput(HostString* slot, const char* bytes, uint32_t count)
 inline void FillBytesOutput(HostObject* slot, const char* bytes, uint32_t count) {
   ClearObjectSlot(slot);
   *slot = REALBuildMemoryblock(bytes, static_cast<int64_t>(count));
+}
+
+// Kit text into a byref String: the old String is released, then the new one (nil for no text) stored.
+inline void FillTextOutput(HostString* slot, const XLChar* text) {
+  ClearStringSlot(slot);
+  *slot = UnicodeCString2RB(text);
 }
 
 // ---- the thunks
@@ -382,6 +416,11 @@ inline ConstantDefinition Constant(const char* declaration) { return ConstantDef
 #define KIT_PROPERTY_RW(name, type, getKit, R, setKit, A) \
   Property(name, type, Fn(&KitGetter<Kit::getKit, R>), Fn(&KitSetter<Kit::setKit, A>))
 #define KIT_METHOD(kit, sig, declaration) Method(Fn(&KitMethod<Kit::kit, sig>::Call), declaration)
+// A method with an assigns form ("RowHidden(row) = value"): the host calls the setter with the
+// method's arguments and then the value.
+#define KIT_METHOD_ASSIGNS(getKit, getSig, setKit, setSig, declaration) \
+  Method(Fn(&KitMethod<Kit::getKit, getSig>::Call), declaration, 4,     \
+         Fn(&KitMethod<Kit::setKit, setSig>::Call))
 
 template <size_t N, class T>
 constexpr uint32_t CountOf(T (&)[N]) {

@@ -6,15 +6,7 @@
 
 #include "member_pattern.h"
 
-struct NoFormat {};  // the read forms without a byref format: the kit gets a null format pointer
-template <> struct ArgOf<NoFormat> {
-  using Host = std::nullptr_t;
-  static void Reset(Host) {}
-  static bool Require(const Owner&, Host) { return true; }
-  ArgOf(const Owner&, Host) {}
-  FormatHandle* kit() const { return nullptr; }
-  void Done(const Owner&, Host) {}
-};
+using NoFormat = NoOut<FormatHandle>;  // the read forms without a byref format: a null format pointer
 
 // "ReadX(row as integer, col as integer)": the byref form's member without the format.
 template <Kit k, class R>

@@ -1,19 +1,94 @@
 // XLSheetZQV: its class record and members.
 #include "class_records.h"
+#include "copy_members.h"
 #include "sheet_cells.h"
+#include "sheet_print_setup.h"
+#include "sheet_structure.h"
 
 namespace {
 
 PropertyDefinition gProperties[] = {
     HandleField(),
     BookField(),
+    KIT_PROPERTY("PictureCount", "Integer", xlSheetPictureSizeW, int32_t),
+    KIT_PROPERTY("TableSize", "Integer", xlSheetTableSizeW, int32_t),
     KIT_PROPERTY("FirstRow", "Integer", xlSheetFirstRowW, int32_t),
     KIT_PROPERTY("LastRow", "Integer", xlSheetLastRowW, int32_t),
     KIT_PROPERTY("FirstCol", "Integer", xlSheetFirstColW, int32_t),
     KIT_PROPERTY("LastCol", "Integer", xlSheetLastColW, int32_t),
+    KIT_PROPERTY_RW("GroupSummaryRight", "Boolean", xlSheetGroupSummaryRightW, Bool, xlSheetSetGroupSummaryRightW, Bool),
+    KIT_PROPERTY_RW("GroupSummaryBelow", "Boolean", xlSheetGroupSummaryBelowW, Bool, xlSheetSetGroupSummaryBelowW, Bool),
+    KIT_PROPERTY_RW("RightToLeft", "Boolean", xlSheetRightToLeftW, Bool, xlSheetSetRightToLeftW, Bool),
+    KIT_PROPERTY_RW("PrintRowCol", "Boolean", xlSheetPrintRowColW, Bool, xlSheetSetPrintRowColW, Bool),
+    KIT_PROPERTY_RW("VCenter", "Boolean", xlSheetVCenterW, Bool, xlSheetSetVCenterW, Bool),
+    KIT_PROPERTY_RW("HCenter", "Boolean", xlSheetHCenterW, Bool, xlSheetSetHCenterW, Bool),
+    KIT_PROPERTY_RW("DisplayGridlines", "Boolean", xlSheetDisplayGridlinesW, Bool, xlSheetSetDisplayGridlinesW, Bool),
+    KIT_PROPERTY_RW("PrintGridlines", "Boolean", xlSheetPrintGridlinesW, Bool, xlSheetSetPrintGridlinesW, Bool),
+    KIT_PROPERTY_RW("MarginLeft", "Double", xlSheetMarginLeftW, double, xlSheetSetMarginLeftW, double),
+    KIT_PROPERTY_RW("MarginRight", "Double", xlSheetMarginRightW, double, xlSheetSetMarginRightW, double),
+    KIT_PROPERTY_RW("MarginTop", "Double", xlSheetMarginTopW, double, xlSheetSetMarginTopW, double),
+    KIT_PROPERTY_RW("MarginBottom", "Double", xlSheetMarginBottomW, double, xlSheetSetMarginBottomW, double),
+    KIT_PROPERTY_RW("Paper", "Integer", xlSheetPaperW, int32_t, xlSheetSetPaperW, int32_t),
+    KIT_PROPERTY_RW("Landscape", "Boolean", xlSheetLandscapeW, Bool, xlSheetSetLandscapeW, Bool),
+    KIT_PROPERTY_RW("PrintZoom", "Integer", xlSheetPrintZoomW, int32_t, xlSheetSetPrintZoomW, int32_t),
+    KIT_PROPERTY_RW("Zoom", "Integer", xlSheetZoomW, int32_t, xlSheetSetZoomW, int32_t),
+    KIT_PROPERTY_RW("Name", "String", xlSheetNameW, Text, xlSheetSetNameW, Text),
+    KIT_PROPERTY_RW("Protect", "Boolean", xlSheetProtectW, Bool, xlSheetSetProtectW, Bool),
+    KIT_PROPERTY_RW("Hidden", "Integer", xlSheetHiddenW, int32_t, xlSheetSetHiddenW, int32_t),
+    KIT_PROPERTY("AutoFilter", "XLAutoFilterZQV", xlSheetAutoFilterW, NewAutoFilter),
+    KIT_PROPERTY("HyperlinkSize", "Integer", xlSheetHyperlinkSizeW, int32_t),
+    KIT_PROPERTY("MergeSize", "Integer", xlSheetMergeSizeW, int32_t),
+    KIT_PROPERTY("Footer", "String", xlSheetFooterW, Text),
+    KIT_PROPERTY("Header", "String", xlSheetHeaderW, Text),
+    KIT_PROPERTY("FooterMargin", "Double", xlSheetFooterMarginW, double),
+    KIT_PROPERTY("HeaderMargin", "Double", xlSheetHeaderMarginW, double),
+    KIT_PROPERTY("GetVerPageBreakCount", "integer", xlSheetGetVerPageBreakSizeW, int32_t),
+    KIT_PROPERTY("GetHorPageBreakCount", "integer", xlSheetGetHorPageBreakSizeW, int32_t),
+    KIT_PROPERTY("NamedRangeCount", "integer", xlSheetNamedRangeSizeW, int32_t),
 };
 
+using Kept = OutKept<int32_t>;
+using Output = Out<int32_t>;
+
 MethodDefinition gMethods[] = {
+    KIT_METHOD(xlSheetColWidthPxW, int32_t(int32_t), "ColWidthPx(col as integer) as Integer"),
+    KIT_METHOD(xlSheetRowHeightPxW, int32_t(int32_t), "RowHeightPx(row as integer) as Integer"),
+    Method(Fn(AddValidationEx<Kit::xlSheetAddDataValidationDoubleExW, double>),
+           "AddDataValidationDouble(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast "
+           "as integer, colLast as integer, value1 as Double, value2 as Double, allowBlank as Boolean, hideDropDown as "
+           "Boolean = false, showInputMessage as Boolean = true, showErrorMessage as Boolean = true, promptTitle as "
+           "String = \"\", prompt as String = \"\", errorTitle as string = \"\", error as string = \"\", errorStyle as "
+           "integer = 0)"),
+    Method(Fn(&AddValidation<Kit::xlSheetAddDataValidationDoubleW, double>),
+           "AddDataValidationDouble(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast "
+           "as integer, colLast as integer, value1 as Double, value2 as Double)"),
+    Method(Fn(AddValidationEx<Kit::xlSheetAddDataValidationExW, Text>),
+           "AddDataValidation(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast as "
+           "integer, colLast as integer, value1 as String, value2 as String, allowBlank as Boolean, hideDropDown as "
+           "Boolean = false, showInputMessage as Boolean = true, showErrorMessage as Boolean = true, promptTitle as "
+           "String = \"\", prompt as String = \"\", errorTitle as string = \"\", error as string = \"\", errorStyle as "
+           "integer = 0)"),
+    Method(Fn(&AddValidation<Kit::xlSheetAddDataValidationW, Text>),
+           "AddDataValidation(type as Integer, op as integer, rowFirst as integer, colFirst as integer, rowLast as "
+           "integer, colLast as integer, value1 as String, value2 as String)"),
+    KIT_METHOD(xlSheetRemoveDataValidationsW, void(), "RemoveDataValidations"),
+    Method(Fn(&CopySheetToBook), "CopySheet(dest as XLBookZQV, Options as XLCopyOptionsZQV = nil)"),
+    Method(Fn(&CopySheetToSheet), "CopySheet(dest as XLSheetZQV, Options as XLCopyOptionsZQV = nil)"),
+    Method(Fn(&CopyRow),
+           "CopyRow(dest as XLSheetZQV, SourceRow as Integer, DestRow as Integer, Options as XLCopyOptionsZQV = nil)"),
+    KIT_METHOD(xlSheetApplyFilterW, void(), "ApplyFilter"),
+    Method(Fn(&RemoveFilter), "RemoveFilter"),
+    KIT_METHOD(xlSheetAddIgnoredErrorW, void(int32_t, int32_t, int32_t, int32_t, int32_t),
+               "AddIgnoredError(rowFirst as integer, colFirst as integer, rowLast as integer, colLast as integer, "
+               "iError as Integer)"),
+    KIT_METHOD(xlSheetSetProtectExW, void(Bool, Text, int32_t),
+               "SetProtectEx(protect as boolean = true, password as string = \"\", enhancedProtection as integer = -1)"),
+    KIT_METHOD(xlSheetSetTabRgbColorW, void(int32_t, int32_t, int32_t),
+               "SetTabRgbColor(red as Integer, green as Integer, blue as Integer)"),
+    KIT_METHOD(xlSheetSetTabColorW, void(int32_t), "SetTabColor(colorValue as Integer)"),
+    KIT_METHOD(xlSheetTableW, Text(int32_t, Output, Output, Output, Output, Output, Output),
+               "Table(index as integer, byref rowFirst as integer, byref rowLast as integer, byref ColFirst as integer, "
+               "byref ColLast as integer, byref headerRowCount as integer, byref totalsRowCount as integer) as string"),
     KIT_METHOD(xlSheetWriteErrorW, void(int32_t, int32_t, int32_t, Format),
                "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)"),
     KIT_METHOD(xlSheetRemoveCommentW, void(int32_t, int32_t), "RemoveComment(row as integer, col as integer)"),
@@ -26,10 +101,94 @@ MethodDefinition gMethods[] = {
     KIT_METHOD(xlSheetWriteFormulaNumW, Bool(int32_t, int32_t, Text, double, Format),
                "WriteFormulaNum(row as integer, col as integer, Expression as string, value as double, format as "
                "XLFormatZQV = nil) as boolean"),
+    KIT_METHOD(xlSheetPrintRepeatRowsW, Bool(Out<int32_t>, Out<int32_t>),
+               "GetPrintRepeatRows(byref rowFirst as integer, byref rowLast as integer) as boolean"),
+    KIT_METHOD(xlSheetPrintRepeatColsW, Bool(Out<int32_t>, Out<int32_t>),
+               "GetPrintRepeatCols(byref colFirst as integer, byref colLast as integer) as boolean"),
+    Method(Fn(&GetPrintArea), "GetPrintArea(byref rowFirst as integer, byref colFirst as integer, byref rowLast as "
+                              "integer, byref colLast as integer) as boolean"),
+    KIT_METHOD(xlSheetSetAutoFitAreaW, void(int32_t, int32_t, int32_t, int32_t),
+               "SetAutoFitArea(rowFirst as integer = 0, colFirst as integer = 0, rowLast as integer = -1, colLast as "
+               "integer = -1)"),
     Method(Fn(&ReadDateWithFormat), "ReadDate(row as integer, col as integer, byref format as XLFormatZQV) as date"),
     Method(Fn(&ReadDate), "ReadDate(row as integer, col as integer) as date"),
     Method(Fn(&WriteDate),
            "WriteDate(row as integer, col as integer, value as date, format as XLFormatZQV = nil) as boolean"),
+    KIT_METHOD(xlSheetAddHyperlinkW, void(Text, int32_t, int32_t, int32_t, int32_t),
+               "AddHyperlink(hyperlink as string, rowFirst as integer, rowLast as integer, colFirst as integer, colLast "
+               "as integer)"),
+    Method(Fn(&Hyperlink), "Hyperlink(index as Integer, byref rowFirst as integer, byref rowLast as integer, byref "
+                           "colFirst as integer, byref colLast as integer) as String"),
+    KIT_METHOD(xlSheetDelHyperlinkW, Bool(int32_t), "DelHyperlink(index as integer) as Boolean"),
+    KIT_METHOD(xlSheetMergeW, Bool(int32_t, Kept, Kept, Kept, Kept),
+               "Merge(index as Integer, byref rowFirst as integer, byref rowLast as integer, byref colFirst as integer, "
+               "byref colLast as integer) as Boolean"),
+    KIT_METHOD(xlSheetSplitInfoW, Bool(Kept, Kept), "SplitInfo(byref row as integer, byref col as integer) as Boolean"),
+    KIT_METHOD(xlSheetDelMergeByIndexW, Bool(int32_t), "DelMergeByIndex(index as integer) as Boolean"),
+    KIT_METHOD(xlSheetAddrToRowColW, void(Text, Out<int32_t>, Out<int32_t>, Out<Bool>, Out<Bool>),
+               "AddrToRowCol(addr as string, byref row as integer, byref col as integer, byref rowRelative as boolean, "
+               "byref colRelative as boolean)"),
+    KIT_METHOD(xlSheetRowColToAddrW, Text(int32_t, int32_t, Bool, Bool),
+               "RowColToAddr(row as integer, col as integer, rowRelative as boolean = true, colRelative as boolean = "
+               "true) as string"),
+    KIT_METHOD(xlSheetGetTopLeftViewW, void(Out<int32_t>, Out<int32_t>),
+               "GetTopLeftView(byref row as integer, byref col as integer)"),
+    KIT_METHOD(xlSheetSetTopLeftViewW, void(int32_t, int32_t), "SetTopLeftView(row as integer, col as integer)"),
+    KIT_METHOD(xlSheetGetPictureW, int32_t(int32_t, Output, Output, Output, Output, Output, Output, Output, Output),
+               "GetPicture(index as integer, byref rowTop as integer, byref colLeft as integer, byref rowBottom as "
+               "integer, byref colRight as integer, byref width as integer, byref height as integer, byref offsetX as "
+               "integer, byref offsetY as integer) as integer"),
+    KIT_METHOD(xlSheetGetMergeW, Bool(int32_t, int32_t, Output, Output, Output, Output),
+               "GetMerge(row as integer, col as integer, byref rowFirst as integer, byref rowLast as integer, byref "
+               "colFirst as integer, byref colLast as integer) as boolean"),
+    KIT_METHOD(xlSheetSetMergeW, Bool(int32_t, int32_t, int32_t, int32_t),
+               "SetMerge(rowFirst as integer, rowLast as integer, colFirst as integer, colLast as integer) as boolean"),
+    KIT_METHOD(xlSheetDelMergeW, Bool(int32_t, int32_t), "DelMerge(row as integer, col as integer) as boolean"),
+    KIT_METHOD(xlSheetSetPictureW, void(int32_t, int32_t, int32_t, double, int32_t, int32_t, int32_t),
+               "SetPicture(row as integer, col as integer, PictureID as integer, scale as double = 1.0, OffsetX as "
+               "integer = 0, OffsetY as integer = 0, pos as Integer = 0)"),
+    KIT_METHOD(xlSheetSetPicture2W, void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t),
+               "SetPicture(row as integer, col as integer, PictureID as integer, width as integer, height as integer, "
+               "OffsetX as integer = 0, OffsetY as integer = 0, pos as Integer = 0)"),
+    KIT_METHOD(xlSheetSetRowW, Bool(int32_t, double, Format, Bool),
+               "SetRow(row as integer, height as double, format as XLFormatZQV = nil, hidden as boolean = false) as "
+               "boolean"),
+    KIT_METHOD(xlSheetSetColW, Bool(int32_t, int32_t, double, Format, Bool),
+               "SetCol(colFirst as integer, colLast as integer, width as double, format as XLFormatZQV = nil, hidden "
+               "as boolean = false) as boolean"),
+    KIT_METHOD(xlSheetGroupColsW, Bool(int32_t, int32_t, Bool),
+               "GroupCols(colFirst as integer, colLast as integer, collapsed as boolean = true) as boolean"),
+    KIT_METHOD(xlSheetGroupRowsW, Bool(int32_t, int32_t, Bool),
+               "GroupRows(rowFirst as integer, rowLast as integer, collapsed as boolean = true) as boolean"),
+    KIT_METHOD(xlSheetGetNamedRangeW, Bool(Text, Output, Output, Output, Output, int32_t, Output),
+               "GetNamedRange(name as string, byref rowFirst as integer, byref rowLast as integer, byref colFirst as "
+               "integer, byref colLast as integer, ScopeID as integer, byref Hidden as integer) as boolean"),
+    Method(Fn(&GetNamedRangeAnyScope),
+           "GetNamedRange(name as string, byref rowFirst as integer, byref rowLast as integer, byref colFirst as "
+           "integer, byref colLast as integer) as boolean"),
+    KIT_METHOD(xlSheetSetNamedRangeW, Bool(Text, int32_t, int32_t, int32_t, int32_t, int32_t),
+               "SetNamedRange(name as string, rowFirst as integer, rowLast as integer, colFirst as integer, colLast as "
+               "integer, scopeId as integer = -2) as boolean"),
+    KIT_METHOD(xlSheetDelNamedRangeW, Bool(Text, int32_t), "DelNamedRange(name as string, scopeId as integer = -2) as boolean"),
+    Method(Fn(&NamedRangeWithoutScope),
+           "NamedRange(index as integer, byref rowFirst as integer, byref rowLast as integer, byref ColFirst as "
+           "integer, byref ColLast as integer) as string"),
+    KIT_METHOD(xlSheetNamedRangeW, Text(int32_t, Output, Output, Output, Output, Output, Out<Bool>),
+               "NamedRange(index as integer, byref rowFirst as integer, byref rowLast as integer, byref ColFirst as "
+               "integer, byref ColLast as integer, byref scopeId as integer, byref Hidden as Boolean) as string"),
+    KIT_METHOD(xlSheetSetPrintRepeatRowsW, void(int32_t, int32_t),
+               "SetPrintRepeatRows(rowFirst as integer, rowLast as integer)"),
+    KIT_METHOD(xlSheetSetPrintRepeatColsW, void(int32_t, int32_t),
+               "SetPrintRepeatCols(colFirst as integer, colLast as integer)"),
+    KIT_METHOD(xlSheetSetPrintAreaW, void(int32_t, int32_t, int32_t, int32_t),
+               "SetPrintArea(rowFirst as integer, rowLast as integer, colFirst as integer, colLast as integer)"),
+    KIT_METHOD(xlSheetSetPrintFitW, void(int32_t, int32_t), "SetPrintFit(wPages as integer, hPages as integer)"),
+    KIT_METHOD(xlSheetGetPrintFitW, Bool(Out<int32_t>, Out<int32_t>),
+               "GetPrintFit(byref wPages as integer, byref hPages as integer) as boolean"),
+    KIT_METHOD(xlSheetRemoveRowW, Bool(int32_t, int32_t), "RemoveRow(rowFirst as integer, rowLast as integer) as boolean"),
+    KIT_METHOD(xlSheetRemoveColW, Bool(int32_t, int32_t), "RemoveCol(colFirst as integer, colLast as integer) as boolean"),
+    KIT_METHOD(xlSheetInsertRowW, Bool(int32_t, int32_t), "InsertRow(rowFirst as integer, rowLast as integer) as boolean"),
+    KIT_METHOD(xlSheetInsertColW, Bool(int32_t, int32_t), "InsertCol(colFirst as integer, colLast as integer) as boolean"),
     KIT_METHOD(xlSheetCopyCellW, Bool(int32_t, int32_t, int32_t, int32_t),
                "CopyCell(rowSrc as integer, colSrc as integer, rowDst as integer, colDst as integer) as boolean"),
     KIT_METHOD(xlSheetWriteCommentW, void(int32_t, int32_t, Text, Text, int32_t, int32_t),
@@ -66,6 +225,23 @@ MethodDefinition gMethods[] = {
     Method(Fn(&ReadString), "ReadString(row as integer, col as integer) as string"),
     KIT_METHOD(xlSheetWriteStrW, Bool(int32_t, int32_t, Text, Format),
                "WriteString(row as integer, col as integer, value as string, format as XLFormatZQV = nil) as boolean"),
+    KIT_METHOD_ASSIGNS(xlSheetRowHiddenW, Bool(int32_t), xlSheetSetRowHiddenW, void(int32_t, Bool),
+                       "RowHidden(row as integer) as boolean"),
+    KIT_METHOD_ASSIGNS(xlSheetColHiddenW, Bool(int32_t), xlSheetSetColHiddenW, void(int32_t, Bool),
+                       "ColHidden(col as integer) as boolean"),
+    KIT_METHOD(xlSheetRowHeightW, double(int32_t), "RowHeight(row as integer) as double"),
+    KIT_METHOD(xlSheetColWidthW, double(int32_t), "ColWidth(col as integer) as double"),
+    KIT_METHOD(xlSheetSetFooterW, Bool(Text, double), "SetFooter(footer as string, margin as double) as boolean"),
+    KIT_METHOD(xlSheetSetHeaderW, Bool(Text, double), "SetHeader(header as string, margin as double) as boolean"),
+    KIT_METHOD(xlSheetSplitW, void(int32_t, int32_t), "Split(row as integer, col as integer)"),
+    KIT_METHOD(xlSheetSetVerPageBreakW, Bool(int32_t, Bool),
+               "SetVerPageBreak(row as integer, pageBreak as boolean = true) as boolean"),
+    KIT_METHOD(xlSheetSetHorPageBreakW, Bool(int32_t, Bool),
+               "SetHorPageBreak(row as integer, pageBreak as boolean = true) as boolean"),
+    KIT_METHOD(xlSheetGetVerPageBreakW, int32_t(int32_t), "GetVerPageBreak(index as integer) as integer"),
+    KIT_METHOD(xlSheetGetHorPageBreakW, int32_t(int32_t), "GetHorPageBreak(index as integer) as integer"),
+    KIT_METHOD(xlSheetClearPrintRepeatsW, void(), "ClearPrintRepeats"),
+    KIT_METHOD(xlSheetClearPrintAreaW, void(), "ClearPrintArea"),
     KIT_METHOD(xlSheetClearW, void(int32_t, int32_t, int32_t, int32_t),
                "Clear(rowFirst as integer = 0, rowLast as integer = 1048575, colFirst as integer = 0, colLast as "
                "integer = 16383)"),
@@ -79,11 +255,74 @@ MethodDefinition gMethods[] = {
 };
 
 ConstantDefinition gConstants[] = {
+    Constant("ScopeUndefined = -2"), Constant("ScopeWorkbook = -1"),
+    Constant("SheetStateVisible = 0"), Constant("SheetStateHidden = 1"), Constant("SheetStateVeryHidden = 2"),
     Constant("CellTypeEmpty = 0"),   Constant("CellTypeNumber = 1"),      Constant("CellTypeString = 2"),
     Constant("CellTypeBoolean = 3"), Constant("CellTypeBlank = 4"),       Constant("CellTypeError = 5"),
     Constant("ErrorTypeNull = 0"),   Constant("ErrorTypeDiv0 = 7"),       Constant("ErrorTypeValue = &h0F"),
     Constant("ErrorTypeRef = &h17"), Constant("ErrorTypeName = &h1D"),    Constant("ErrorTypeNum = &h24"),
     Constant("ErrorTypeNA = &h2A"),  Constant("ErrorTypeNoError = &hFF"),
+    Constant("PaperDefault = 0"), Constant("PaperLetter = 1"), Constant("PaperLetterSmall = 2"),
+    Constant("PaperTabloid = 3"), Constant("PaperLedger = 4"), Constant("PaperLegal = 5"),
+    Constant("PaperStatement = 6"), Constant("PaperExecutive = 7"), Constant("PaperA3 = 8"), Constant("PaperA4 = 9"),
+    Constant("PaperA4Small = 10"), Constant("PaperA5 = 11"), Constant("PaperB4 = 12"), Constant("PaperB5 = 13"),
+    Constant("PaperFolio = 14"), Constant("PaperQuatro = 15"), Constant("Paper10X14 = 16"), Constant("Paper10X17 = 17"),
+    Constant("PaperNote = 18"), Constant("PaperEnvelope9 = 19"), Constant("PaperEnvelope10 = 20"),
+    Constant("PaperEnvelope11 = 21"), Constant("PaperEnvelope12 = 22"), Constant("PaperEnvelope14 = 23"),
+    Constant("PaperCSize = 24"), Constant("PaperDSize = 25"), Constant("PaperESize = 26"),
+    Constant("PaperEnvelopeDL = 27"), Constant("PaperEnvelopeC5 = 28"), Constant("PaperEnvelopeC3 = 29"),
+    Constant("PaperEnvelopeC4 = 30"), Constant("PaperEnvelopeC6 = 31"), Constant("PaperEnvelopeC65 = 32"),
+    Constant("PaperEnvelopeB4 = 33"), Constant("PaperEnvelopeB5 = 34"), Constant("PaperEnvelopeB6 = 35"),
+    Constant("PaperEnvelope = 36"), Constant("PaperEnvelopeMonarch = 37"), Constant("PaperUSEnvelope = 38"),
+    Constant("PaperFanfold = 39"), Constant("PaperGermanStdFanfold = 40"), Constant("PaperGermanLegalFanfold = 41"),
+    Constant("PaperB4Iso = 42"), Constant("PaperJapanesePostcard = 43"), Constant("Paper9X11 = 44"),
+    Constant("Paper10X11 = 45"), Constant("Paper15X11 = 46"), Constant("PaperEnvelopeInvite = 47"),
+    Constant("PaperUSLetterExtra = 50 "), Constant("PaperUSLegalExtra = 51"), Constant("PaperUSTabloidExtra = 52"),
+    Constant("PaperA4Extra = 53"), Constant("PaperLetterTransverse = 54"), Constant("PaperA4Transverse = 55"),
+    Constant("PaperLetterExtraTransverse = 56"), Constant("PaperSupera = 57"), Constant("PaperSuperb = 58"),
+    Constant("PaperUSLetterPlus = 59"), Constant("PaperA4Plus = 60"), Constant("PaperA5Transverse = 61"),
+    Constant("PaperB5Transverse = 62"), Constant("PaperA3Extra = 63"), Constant("PaperA5Extra = 64"),
+    Constant("PaperB5Extra = 65"), Constant("PaperA2 = 66"), Constant("PaperA3Transverse = 67"),
+    Constant("PaperA3ExtraTransverse = 68"), Constant("PaperJapaneseDoublePostcard = 69"), Constant("PaperA6 = 70"),
+    Constant("PaperJapaneseEnvelopeKaku2 = 71"), Constant("PaperJapaneseEnvelopeKaku3 = 72"),
+    Constant("PaperJapaneseEnvelopeChou3 = 73"), Constant("PaperJapaneseEnvelopeChou4 = 74"),
+    Constant("PaperLetterRotated = 75"), Constant("PaperA3Rotated = 76"), Constant("PaperA4Rotated = 77"),
+    Constant("PaperA5Rotated = 78"), Constant("PaperB4Rotated = 79"), Constant("PaperB5Rotated = 80"),
+    Constant("PaperJapanesePostcardRotated = 81"), Constant("PaperDoubleJapanesePostcardRotated = 82"),
+    Constant("PaperA6Rotated = 83"), Constant("PaperJapaneseEnvelopeKaku2Rotated = 84"),
+    Constant("PaperJapaneseEnvelopeKaku3Rotated = 85"), Constant("PaperJapaneseEnvelopeChou3Rotated = 86"),
+    Constant("PaperJapaneseEnvelopeChou4Rotated = 87"), Constant("PaperB6 = 88"), Constant("PaperB6Rotated = 89"),
+    Constant("Paper12X11 = 90"), Constant("PaperJapaneseEnvelopeYou4 = 91"),
+    Constant("PaperJapaneseEnvelopeYou4Rotated = 92"), Constant("PaperPrc16K = 93"), Constant("PaperPrc32K = 94"),
+    Constant("PaperPrc32KBig = 95"), Constant("PaperPrcEnvelope1 = 96"), Constant("PaperPrcEnvelope2 = 97"),
+    Constant("PaperPrcEnvelope3 = 98"), Constant("PaperPrcEnvelope4 = 99"), Constant("PaperPrcEnvelope5 = 100"),
+    Constant("PaperPrcEnvelope6 = 101"), Constant("PaperPrcEnvelope7 = 102"), Constant("PaperPrcEnvelope8 = 103"),
+    Constant("PaperPrcEnvelope9 = 104"), Constant("PaperPrcEnvelope10 = 105"), Constant("PaperPrc16KRotated = 106"),
+    Constant("PaperPrc32KRotated = 107"), Constant("PaperPrc32KbigRotated = 108"),
+    Constant("PaperPrcEnvelope1Rotated = 109"), Constant("PaperPrcEnvelope2Rotated = 110"),
+    Constant("PaperPrcEnvelope3Rotated = 111"), Constant("PaperPrcEnvelope4Rotated = 112"),
+    Constant("PaperPrcEnvelope5Rotated = 113"), Constant("PaperPrcEnvelope6Rotated = 114"),
+    Constant("PaperPrcEnvelope7Rotated = 115"), Constant("PaperPrcEnvelope8Rotated = 116"),
+    Constant("PaperPrcEnvelope9Rotated = 117"), Constant("PaperPrcEnvelope10Rotated = 118"),
+    Constant("IgnoreErrorNoError = 0"), Constant("IgnoreErrorEvalError = 1"), Constant("IgnoreErrorEmptyCellref = 2"),
+    Constant("IgnoreErrorNumberStoredAsText = 4"), Constant("IgnoreErrorInconsistRange = 8"),
+    Constant("IgnoreErrorInconsistFormula = 16"), Constant("IgnoreErrorTwodigTextyear = 32"),
+    Constant("IgnoreErrorUnlockFormula = 64"), Constant("IgnoreErrorDataValidation = 128"),
+    Constant("ProtectDefault = -1"), Constant("ProtectAll = 0"), Constant("ProtectObjects = 1"),
+    Constant("ProtectScenarios = 2"), Constant("ProtectFormatCells = 4"), Constant("ProtectFormatColumns = 8"),
+    Constant("ProtectFormatRows = 16"), Constant("ProtectInsertColumns = 32"), Constant("ProtectInsertRows = 64"),
+    Constant("ProtectInsertHyperlinks = 128"), Constant("ProtectDeleteColumns = 256"),
+    Constant("ProtectDeleteRows = 512"), Constant("ProtectSelLockedCells = 1024"), Constant("ProtectSort = 2048"),
+    Constant("ProtectAutofilter = 4096"), Constant("ProtectPivottables = 8192"),
+    Constant("ProtectSelUnlockedCells = 16384"),
+    Constant("ValidationTypeNone = 0"), Constant("ValidationTypeWhole = 1"), Constant("ValidationTypeDecimal = 2"),
+    Constant("ValidationTypeList = 3"), Constant("ValidationTypeDate = 4"), Constant("ValidationTypeTime = 5"),
+    Constant("ValidationTypeTextlength = 6"), Constant("ValidationTypeCustom = 7"),
+    Constant("ValidationOpBetween = 0"), Constant("ValidationOpNotbetween = 1"), Constant("ValidationOpEqual = 2"),
+    Constant("ValidationOpNotequal = 3"), Constant("ValidationOpLessthan = 4"),
+    Constant("ValidationOpLessthanorequal = 5"), Constant("ValidationOpGreaterthan = 6"),
+    Constant("ValidationOpGreaterthanorequal = 7"), Constant("ValidationErrstyleStop = 0"),
+    Constant("ValidationErrstyleWarning = 1"), Constant("ValidationErrstyleInformation = 2"),
 };
 
 }  // namespace

@@ -211,7 +211,8 @@ int32_t XLAPI xlSheetApplyFilterW(SheetHandle h) {
   return Done(s->book);
 }
 
-// Takes the filter's range, sort and columns away and shows the rows that it hid.
+// Frees the filter with its columns (their handles are refused afterwards) and shows the rows that
+// it hid; the next xlSheetAutoFilterW makes a new one.
 int32_t XLAPI xlSheetRemoveFilterW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
   if (!s) return 0;
@@ -219,8 +220,8 @@ int32_t XLAPI xlSheetRemoveFilterW(SheetHandle h) {
   if (!f) return Done(s->book);
   for (int32_t row : f->filteredRows) s->rows[row].hidden = 0;
   for (auto& col : f->columns) Unlist(col.get());
-  f->columns.clear(), f->filteredRows.clear();
-  f->ref = Range(), f->sortColumn = -1, f->sortDescending = 0;
+  Unlist(f);
+  s->filter.reset();
   return Done(s->book);
 }
 

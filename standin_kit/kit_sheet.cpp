@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kit_model.h"
+#include "standin_fixtures.h"
 
 using namespace kit;
 
@@ -167,6 +168,16 @@ int32_t PairOut(Book* b, int32_t x, int32_t y, int32_t* px, int32_t* py) {
   if (px) *px = x;
   if (py) *py = y;
   return Done(b);
+}
+
+int32_t GetRange(SheetHandle h, Range SheetState::*range, const char* none, int32_t* r1, int32_t* r2, int32_t* c1,
+                 int32_t* c2) {
+  Sheet* s = Enter<Sheet>(h);
+  if (!s) return 0;
+  const Range& a = s->*range;
+  if (!a.set()) return Fail(s->book, none);
+  PairOut(s->book, a.r1, a.r2, r1, r2);
+  return PairOut(s->book, a.c1, a.c2, c1, c2);
 }
 
 uint32_t PasswordVerifier(const std::u16string& p) {  // a 32-bit FNV-1a hash; 0 for no password
@@ -388,12 +399,7 @@ int32_t XLAPI xlSheetClearPrintRepeatsW(SheetHandle h) {
 }
 
 int32_t XLAPI xlSheetPrintAreaW(SheetHandle h, int32_t* r1, int32_t* r2, int32_t* c1, int32_t* c2) {
-  Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
-  const Range& a = s->printArea;
-  if (!a.set()) return Fail(s->book, "no print area");
-  PairOut(s->book, a.r1, a.r2, r1, r2);
-  return PairOut(s->book, a.c1, a.c2, c1, c2);
+  return GetRange(h, &SheetState::printArea, "no print area", r1, r2, c1, c2);
 }
 int32_t XLAPI xlSheetSetPrintAreaW(SheetHandle h, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   Sheet* s = Enter<Sheet>(h);
@@ -433,6 +439,19 @@ const XLChar* XLAPI xlSheetRowColToAddrW(SheetHandle h, int32_t row, int32_t col
   for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
   s->out = (colRel ? u"" : u"$") + letters + (rowRel ? u"" : u"$") + Ascii16(std::to_string(row + 1).c_str());
   return Done(s->book, s->out.c_str());
+}
+
+int32_t XLAPI xlStandinAutoFitAreaW(SheetHandle h, int32_t* r1, int32_t* c1, int32_t* r2, int32_t* c2) {
+  return GetRange(h, &SheetState::autoFitArea, "no auto-fit area", r1, r2, c1, c2);
+}
+int32_t XLAPI xlStandinLineW(SheetHandle h, int32_t row, int32_t index, FormatHandle* format, int32_t* level) {
+  Sheet* s = Enter<Sheet>(h);
+  if (!s) return 0;
+  const Line* l = FindLine(s, row != 0, index);
+  if (!l) return Fail(s->book, "no settings there");
+  if (format) *format = HandleOf<FormatHandle>(l->format);
+  if (level) *level = l->level;
+  return Done(s->book);
 }
 
 }  // extern "C"

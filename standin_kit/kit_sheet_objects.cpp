@@ -1,5 +1,8 @@
 // Sheet entry points for what a sheet holds besides cells: merged ranges, placed pictures, named
 // ranges, hyperlinks, tables, data validations, ignored errors and the tab colour.
+#include <cstdio>
+#include <initializer_list>
+
 #include "kit_model.h"
 #include "standin_fixtures.h"
 
@@ -85,6 +88,15 @@ int32_t AddValidation(SheetHandle h, Validation v, const XLChar* t1, const XLCha
   s->validations.push_back(v);
   return Done(b);
 }
+
+std::u16string Numbers(std::initializer_list<long long> values) {
+  std::u16string out;
+  char buf[24];
+  for (long long v : values) snprintf(buf, sizeof buf, out.empty() ? "%lld" : " %lld", v), out += Ascii16(buf);
+  return out;
+}
+
+std::u16string Shown(const Range& r) { return Numbers({r.r1, r.r2, r.c1, r.c2}); }
 
 Validation Rule(int32_t type, int32_t op, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   Validation v;
@@ -348,6 +360,27 @@ int32_t XLAPI xlStandinAddTableW(SheetHandle h, const XLChar* name, int32_t r1, 
   if (headerRows < 0 || headerRows > 1 || totalsRows < 0 || totalsRows > 1) return Fail(s->book, "invalid row counts");
   s->tables.push_back(Table{name, Range{r1, r2, c1, c2}, headerRows, totalsRows});
   return Done(s->book);
+}
+
+// What no kit function reads back: the validations, ignored errors, tab colour and protection.
+const XLChar* XLAPI xlStandinDescribeSheetW(SheetHandle h) {
+  Sheet* s = static_cast<Sheet*>(Find(h, Kind::Sheet));
+  if (!s) return nullptr;
+  std::u16string& out = s->out;
+  out.clear();
+  for (const Validation& v : s->validations) {
+    char values[64];
+    snprintf(values, sizeof values, " %g %g", v.value1, v.value2);
+    out += u"validation " + Numbers({v.type, v.op}) + u" " + Shown(v.range);
+    out += v.isDouble ? Ascii16(values) : u" '" + v.text1 + u"' '" + v.text2 + u"'";
+    out += u" " + Numbers({v.allowBlank, v.hideDropDown, v.showInputMessage, v.showErrorMessage});
+    for (int i = 0; i < 4; ++i) out += v.hasText[i] ? u" '" + v.texts[i] + u"'" : u" -";
+    out += u" " + Numbers({v.errorStyle}) + u"\n";
+  }
+  for (const IgnoredError& e : s->ignored) out += u"ignored " + Shown(e.range) + u" " + Numbers({e.errors}) + u"\n";
+  if (s->hasTabColor) out += u"tab " + Numbers({s->tabColor}) + u"\n";
+  out += u"protect " + Numbers({s->ints[Sheet::Protect], s->passwordVerifier, s->enhancedProtection}) + u"\n";
+  return out.c_str();
 }
 
 int32_t XLAPI xlStandinSetNamedRangeHiddenW(SheetHandle h, const XLChar* name, int32_t scope, int32_t hidden) {

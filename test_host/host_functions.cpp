@@ -249,6 +249,8 @@ void* HOSTCALL Resolve(const char* name) {
   if (h.profile.olderNamesOnly)
     for (const char* newer : kNewerNames)
       if (std::strcmp(name, newer) == 0) return nullptr;
+  if (h.profile.benchmark)
+    if (void* f = bench_host::Function(name)) return f;
   for (const Entry& e : kEntries)
     if (std::strcmp(name, e.name) == 0) return e.function;
   return nullptr;

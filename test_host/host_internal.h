@@ -194,6 +194,11 @@ void RegisterClass(Host::Impl& h, ClassDefinition* definition);  // PluginRegist
 std::string Lower(std::string s);
 std::string Hex(const void* p);
 
+// The benchmark profile's function for a name, or null when the checked one serves.
+namespace bench_host {
+void* Function(const char* name);
+}
+
 // Debug line capture (debug_capture.cpp).
 void StartDebugCapture(Host::Impl* impl);
 void StopDebugCapture(Host::Impl* impl);

@@ -47,6 +47,10 @@ struct Profile {
   bool noNulAfterStringData = false;        // PluginGetStringData text has no NUL after it
   std::function<void()> onYield;            // runs inside REALYieldToRB (not re-entered)
   std::function<void()> onRaise;            // runs inside RuntimeRaiseException, after the host took it
+  // The benchmark host: String, object and MemoryBlock functions that only count references, read
+  // fields and convert (benchmark_host.cpp), unchecked and uncounted. Its Strings are released
+  // through its own REALUnlockString (Resolver()), not through Str.
+  bool benchmark = false;
 };
 
 // Owned references: unlocked when they go out of scope.
@@ -273,5 +277,8 @@ std::string NativePath(const std::string& path);
 
 // The host currently active (the one the resolver answers for).
 Host& Current();
+
+// Strings of the benchmark host not yet released.
+int BenchmarkHostLiveStrings();
 
 }  // namespace th

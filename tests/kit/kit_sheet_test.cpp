@@ -142,8 +142,9 @@ TEST_F(Filters, ValuesCustomAndTopTen) {
   EXPECT_EQ(Visible(), "pear fig ");
   ASSERT_EQ(xlSheetRemoveFilterW(s), 1);
   EXPECT_EQ(Visible(), "pear apple fig Apple kiwi ");
-  EXPECT_EQ(xlAutoFilterColumnSizeW(af), 0);
   EXPECT_EQ(xlFilterColumnFilterTypeW(amount), 7);  // the column is gone: its handle is refused
+  EXPECT_EQ(xlAutoFilterGetRefW(af, nullptr, nullptr, nullptr, nullptr), 0);  // and so is the filter
+  EXPECT_NE(xlSheetAutoFilterW(s), af);                                      // a new one is made
 }
 
 TEST_F(Filters, SortOrdersTheRowsUnderTheHeader) {

@@ -114,4 +114,24 @@ TEST_F(WorkerThreadTest, RunWithoutMutexCompletes) {
 #endif
 }
 
+// The wait loop pauses on the worker's thread handle, so the handle must time out while the thread
+// runs and be signalled, at once and from then on, once it has ended.
+DWORD WINAPI RunUntilReleased(LPVOID param) {
+  auto* release = static_cast<std::atomic<bool>*>(param);
+  while (!release->load()) std::this_thread::yield();
+  return 0;
+}
+
+TEST(WorkerThreadHandle, TimesOutWhileTheThreadRunsAndIsSignalledOnceItEnds) {
+  constexpr DWORD kTimedOut = 0x102;  // WAIT_TIMEOUT
+  std::atomic<bool> release{false};
+  HANDLE thread = CreateThread(nullptr, 0, RunUntilReleased, &release, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, 1), kTimedOut);
+  release = true;
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread, 1), WAIT_OBJECT_0);
+  CloseHandle(thread);
+}
+
 }  // namespace

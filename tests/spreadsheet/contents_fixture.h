@@ -91,4 +91,44 @@ class ContentsTest : public ModuleTest {
     return f;
   }
   int32_t KitCalls() { return FullKitCounters().calls; }
+
+  // A member call for ExpectEntryThenHandle: a property when `property` is set, else a method.
+  struct MemberCall {
+    HostObject self;
+    std::string member;
+    std::vector<th::Arg> args;
+    std::string entry;  // the kit function whose entry it tests first
+    bool property = false;
+  };
+  // Each call, first on objects whose Handle is 0: it raises "Object not initialized.", returns
+  // its failure value and reaches no kit function; then with the module bound to a kit DLL without
+  // entries: it raises its entry's FunctionNotFoundException after that entry's debug line. The
+  // module starts bound to the full kit DLL and ends so; `book` holds the kit book of `objects`.
+  void ExpectEntryThenHandle(HostObject book, const std::vector<HostObject>& objects,
+                             const std::vector<MemberCall>& calls) {
+    auto run = [&](const MemberCall& c, const std::string& raised) {
+      SCOPED_TRACE(c.member);
+      th::Value v = c.property ? host->Get(c.self, c.member) : Call(c.self, c.member, c.args);
+      EXPECT_TRUE(v.IsNil());
+      EXPECT_EQ(v.Int(), 0);
+      EXPECT_EQ(Raised(), raised.empty() ? "FunctionNotFoundException: _" + c.entry + " missing" : raised);
+      if (raised.empty()) {
+        EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: _" + c.entry + " is nil"});
+      }
+    };
+    std::vector<int32_t> handles;
+    for (HostObject o : objects) handles.push_back(HandleOf(o)), SetHandle(o, 0);
+    const int32_t kitCalls = KitCalls();
+    for (const MemberCall& c : calls) run(c, "NilObjectException: Object not initialized.");
+    EXPECT_EQ(KitCalls(), kitCalls) << "nothing reached the kit";
+    for (size_t i = 0; i < objects.size(); ++i) SetHandle(objects[i], handles[i]);
+    const int32_t bookHandle = HandleOf(book);
+    SetHandle(book, 0);  // so that the kit can be rebound
+    Bind(ZQV_KIT_ONLY_RELEASE);
+    Debugging(true);
+    for (const MemberCall& c : calls) run(c, "");
+    Debugging(false);
+    Bind(ZQV_KIT_FULL);
+    SetHandle(book, bookHandle);
+  }
 };

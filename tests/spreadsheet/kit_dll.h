@@ -2,6 +2,9 @@
 // that its counters tell what the module's calls did.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -38,4 +41,33 @@ inline KitCounters FullKitCounters() {
   auto released = KitDllSymbol<Counter>(ZQV_KIT_FULL, "xlStandinBooksReleased");
   auto calls = KitDllSymbol<Counter>(ZQV_KIT_FULL, "xlStandinCalls");
   return KitCounters{alive ? alive() : -1, released ? released() : -1, calls ? calls() : -1};
+}
+
+// A copy of the full kit DLL in which the export `name` cannot be found, for a member whose later
+// entry is empty while its first is there: the name's last letter is raised by one wherever the
+// name stands alone in the file (the export table keeps its order). The copy is made once per name
+// beside the DLL; "" when the name is not in the file.
+inline std::string KitDllWithout(const std::string& name) {
+  const std::string full = th::NativePath(ZQV_KIT_FULL);
+  const std::string extension = full.substr(full.rfind('.'));
+  const std::string copy = th::NativePath(std::string(ZQV_BIN_DIR) + "/xlkit_without_" + name + extension);
+  std::ifstream in(full, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string alone = std::string(1, '\0') + name + '\0';
+  std::string renamed = alone;
+  ++renamed[renamed.size() - 2];
+  bool found = false;
+  for (size_t at = bytes.find(alone); at != std::string::npos; at = bytes.find(alone, at + alone.size())) {
+    bytes.replace(at, alone.size(), renamed);
+    found = true;
+  }
+  if (!found) return "";
+  // Written under a name of this process, then moved into place: another process may be loading it.
+  const std::string scratch = copy + "." + ProcessUnique("part");
+  std::ofstream(scratch, std::ios::binary) << bytes;
+#if defined(_WIN32)
+  std::remove(copy.c_str());  // a copy of an older build; fails while another process has it loaded
+#endif
+  if (std::rename(scratch.c_str(), copy.c_str()) != 0) std::remove(scratch.c_str());
+  return copy;
 }

@@ -35,13 +35,20 @@ enum CellTypes { kEmpty = 0, kNumber, kString, kBoolean, kBlank, kError };
 TEST_F(SheetCells, RegisteredInClassOrder) {
   const th::RegisteredClass* c = host->Class("XLSheetZQV");
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->properties, (std::vector<std::string>{"Handle", "Book", "FirstRow", "LastRow", "FirstCol", "LastCol"}));
+  // Other members stand between these; the cell members keep their relative order.
+  std::vector<std::string> properties;
+  for (const std::string& p : c->properties)
+    if (p == "Handle" || p == "Book" || p.rfind("First", 0) == 0 || p.rfind("Last", 0) == 0) properties.push_back(p);
+  EXPECT_EQ(properties, (std::vector<std::string>{"Handle", "Book", "FirstRow", "LastRow", "FirstCol", "LastCol"}));
   ASSERT_GE(c->methods.size(), 2u);
-  EXPECT_EQ(c->methods.front(),
-            "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)");
+  EXPECT_NE(std::find(c->methods.begin(), c->methods.end(),
+                      "WriteError(row as integer, col as integer, Error as Integer, format as XLFormatZQV = nil)"),
+            c->methods.end());
   EXPECT_EQ(c->methods[c->methods.size() - 2], "Constructor");
   EXPECT_EQ(c->methods.back(), decl::kCellFormat);
-  EXPECT_EQ(c->constants, (std::vector<std::string>{
+  auto cellTypes = std::find(c->constants.begin(), c->constants.end(), "CellTypeEmpty = 0");
+  ASSERT_LE(cellTypes + 14, c->constants.end());
+  EXPECT_EQ(std::vector<std::string>(cellTypes, cellTypes + 14), (std::vector<std::string>{
                               "CellTypeEmpty = 0", "CellTypeNumber = 1", "CellTypeString = 2", "CellTypeBoolean = 3",
                               "CellTypeBlank = 4", "CellTypeError = 5", "ErrorTypeNull = 0", "ErrorTypeDiv0 = 7",
                               "ErrorTypeValue = &h0F", "ErrorTypeRef = &h17", "ErrorTypeName = &h1D",

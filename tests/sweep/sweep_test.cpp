@@ -23,6 +23,8 @@
 #include "sweep.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace sweep {
 namespace {
@@ -123,7 +125,6 @@ class Sweep : public ModuleTest {
   }
   void TearDown() override {
     gCaseStart = 0;
-    posixwin::RefuseProcName(nullptr);
     posixwin::ClearFaults();
     if (host) {
       host->profile().onYield = nullptr;
@@ -208,6 +209,9 @@ class Sweep : public ModuleTest {
                   << testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void ReportKnown() {
+    std::string raised;
+    for (const auto& [cls, n] : raisedCalls_) raised += " " + std::to_string(n) + " " + cls;
+    std::printf("sweep: %d calls; raised:%s\n", calls_, raised.c_str());
     for (const auto& [reason, count] : known_)
       std::printf("sweep: known finding, %d case(s): %s\n", count, reason.c_str());
     if (findings_ > 60) ADD_FAILURE() << findings_ << " findings in all; the first 60 are above";
@@ -320,6 +324,8 @@ class Sweep : public ModuleTest {
       }
     }
     CheckHandles(w, c, &result);
+    ++calls_;
+    if (!out.raised.empty()) ++raisedCalls_[out.raised[0].className];
     last_ = out.raised.empty() ? std::string() : out.raised[0].className + ": " + out.raised[0].message.value_or("<nil>");
     return out;
   }
@@ -536,6 +542,8 @@ class Sweep : public ModuleTest {
   std::map<std::string, int> known_, seen_;
   std::set<HostObject> reportedStale_;
   std::string last_;
+  int calls_ = 0;
+  std::map<std::string, int> raisedCalls_;
 };
 std::vector<Member> Sweep::members_;
 const Member Sweep::kNoMember{"", MemberKind::Method, "(no member)", {}};
@@ -543,6 +551,11 @@ const Member Sweep::kNoMember{"", MemberKind::Method, "(no member)", {}};
 TEST_F(Sweep, EveryMemberWithHostileValuesOnObjectsInEveryState) {
   ASSERT_TRUE(bound_);
   std::printf("sweep: %zu members\n", members_.size());
+  if (!Env("SWEEP_LIST").empty()) {  // what the sweep reaches: members and object states
+    for (const Member& m : members_) std::printf("  member %s\n", m.Name().c_str());
+    World w(*host, World::Every, BigStringValues(big_));
+    for (const World::Subject& s : w.Subjects()) std::printf("  state %s: %s\n", s.cls.c_str(), s.label.c_str());
+  }
   SweepAll(Plan{"hostile values"});
 }
 
@@ -560,6 +573,10 @@ TEST_F(Sweep, EveryMemberWithDebuggingOn) {
 // date members reach the book's date entries through the book's own members.
 bool EntryTestedAfterHandle(const std::string& member, const std::string& entry) {
   if (member.find("PackDate(") != std::string::npos) return true;
+  // The copy members test their destination and one entry first; the copy engine tests the
+  // entries it calls as it reaches them, after the handles.
+  for (const char* copy : {".CopySheet(", ".CopyRow(", ".CopyContent("})
+    if (member.find(copy) != std::string::npos) return true;
   if (member.find(".WriteDate(") != std::string::npos) return entry == "xlBookDatePackW";
   if (member.find(".ReadDate(") != std::string::npos) return entry == "xlBookDateUnpackW";
   return false;
@@ -576,9 +593,9 @@ TEST_F(Sweep, EachKitEntryEmptyInTurn) {
   std::map<std::string, std::set<std::string>> entriesOf;  // member -> entries whose loss it reports
   for (const char* name : kNames) {
     if (!pickEntry.empty() && pickEntry != name) continue;
-    posixwin::RefuseProcName(name);
+    posixwin::HideExport(name);
     Bind();
-    posixwin::RefuseProcName(nullptr);
+    posixwin::HideExport(nullptr);
     const std::string expected = std::string("_") + name + " missing";
     std::map<std::string, std::map<std::string, std::string>> raised;  // member -> state -> exception
     Plan plan{std::string("kit entry ") + name + " empty", Values::Benign, World::FreshAndHandle0};
@@ -639,7 +656,11 @@ TEST_F(Sweep, EachHostFunctionMissingAndEveryHostProfile) {
     ASSERT_TRUE(Reload(profile)) << label;
     blocksBaseline_ = posixwin::LiveGlobalBlocks();
     const bool missing = !profile.missing.empty();
+    // A host that cannot take references back keeps the objects, and with them their kit books.
+    const bool keeps = profile.missing.count("REALUnlockObject") || profile.missing.count("REALUnlockString");
+    if (keeps && __lsan_disable) __lsan_disable();
     SweepAll(Plan{label, missing ? Values::Benign : Values::Hostile, World::Fresh});
+    if (keeps && __lsan_enable) __lsan_enable();
   }
 }
 

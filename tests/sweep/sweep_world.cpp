@@ -208,12 +208,12 @@ void World::Build(Level level, const std::vector<Value>& bigStrings) {
   // A book's objects, each a subject: sheets, formats, fonts, filters, and a cell's format.
   auto objectsOf = [&](HostObject book, const std::string& state, bool good, bool fill) {
     th::Obj sheet = TryObject(h, book, kAddSheet, {str("s1"), nullptr});
+    th::Obj format = TryObject(h, book, "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr});
+    if (sheet) TryCall(h, sheet.get(), kWriteString, {0, 0, str("text"), th::Arg(format.get())});
     if (fill && sheet) {
-      TryCall(h, sheet.get(), kWriteString, {0, 0, str("text"), nullptr});
       TryCall(h, sheet.get(), kWriteNumber, {1, 1, 2.5, nullptr});
       TryCall(h, sheet.get(), kWriteString, {2, 0, str("\xC3\xA4\xE2\x82\xAC"), nullptr});
     }
-    th::Obj format = TryObject(h, book, "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr});
     th::Obj font = TryObject(h, book, "AddFont(initFont as XLFontZQV = nil) as XLFontZQV", {nullptr});
     th::Obj cellFormat = sheet ? TryObject(h, sheet.get(), "CellFormat(row as integer, col as integer) as XLFormatZQV", {0, 0})
                                : th::Obj();
@@ -380,7 +380,7 @@ Value World::BenignOfType(const th::TypeInfo& t, HostObject selfBook) {
     case th::TypeKind::Double: case th::TypeKind::Single: return {"1.5", th::Arg(1.5)};
     case th::TypeKind::Boolean: return {"false", th::Arg(false)};
     case th::TypeKind::Color: return {"Color 255", th::Arg::Color(255)};
-    case th::TypeKind::String: return {"\"sweep_benign\"", th::Arg(KeepString(host_.NewString(ScratchPath("benign"))))};
+    case th::TypeKind::String: return {"\"sweep_benign_é\"", th::Arg(KeepString(host_.NewString(ScratchPath("benign_\xC3\xA9"))))};  // not ASCII: converted
     case th::TypeKind::Object: {
       if (t.array) return {"nil", th::Arg(nullptr)};
       const std::string c = LowerText(t.className);
@@ -419,6 +419,7 @@ std::vector<Value> World::Hostile(const th::Parameter& p, HostObject selfBook) {
       }
       break;
     }
+    case th::TypeKind::Boolean: old.SetInt(1); break;  // a Boolean is one byte: true, so a reset reads 0
     default: old.SetInt(0x5A5A5A5A); break;
   }
   v.push_back({"byref holding an old value", th::Arg(old)});
