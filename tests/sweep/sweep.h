@@ -77,6 +77,7 @@ class World {
   HostObject KeepObject(th::Obj o);
   th::Slot& NewSlot();
   void DropReferencesTo(HostObject book);  // the world lets go of the book and everything of it
+  void Drop(const th::Arg& value);          // ... or of the String or object it gave as a value
   std::string ScratchPath(const std::string& name) const;
   std::string WorkbookBytes(bool xml) const { return xml ? xlsxBytes_ : xlsBytes_; }
 

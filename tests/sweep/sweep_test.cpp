@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -98,6 +98,21 @@ void ReleaseOrphanedKitBook(uint32_t handle) {
 }
 
 namespace {
+
+// A finding's text with its addresses cut, so that one fault on many objects is reported once.
+std::string WithoutAddresses(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "0x") == 0) {
+      out += "0x.";
+      for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+      }
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 
 std::string Env(const char* name) {
   const char* v = getenv(name);
@@ -201,10 +216,10 @@ class Sweep : public ModuleTest {
       return;
     }
     // One report per member and fault; the same fault on other states or values only counts.
-    if (seen_[c.member->Name() + ": " + std::regex_replace(what, std::regex("0x[0-9a-f]+"), "0x.")]++) return;
+    if (seen_[c.member->Name() + ": " + WithoutAddresses(what)]++) return;
     if (++findings_ > 60) return;  // enough to go on; the count is still failed below
     ADD_FAILURE() << text << "\n  reproduce: SWEEP_MEMBER='" << c.member->text << "' SWEEP_STATE='" << c.state
-                  << "' bin/sweep_test --gtest_filter="
+                  << "' build/<flavour>/bin/sweep_test --gtest_filter="
                   << testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
                   << testing::UnitTest::GetInstance()->current_test_info()->name();
   }
@@ -248,8 +263,7 @@ class Sweep : public ModuleTest {
       if (handle && !KitHandleAlive(handle) && reportedStale_.insert(o).second)
         Finding(c, what + " holds a handle its kit object has left");
     };
-    for (const World::Subject& s : w.Subjects())
-      if (s.good || !s.label.empty()) check(s.object, s.label);
+    for (const World::Subject& s : w.Subjects()) check(s.object, s.label);
     if (result && result->kind() == th::Value::Kind::Object && result->ObjectRef()) {
       HostObject o = result->ObjectRef();
       if (host->ClassOf(o) == "Object()")
@@ -360,10 +374,13 @@ class Sweep : public ModuleTest {
 
   enum class Values { Benign, Hostile };
   struct Plan {
+    Plan(std::string m, Values v = Values::Hostile, World::Level l = World::Every)
+        : mode(std::move(m)), values(v), level(l) {}
     std::string mode;
-    Values values = Values::Hostile;
-    World::Level level = World::Every;
+    Values values;
+    World::Level level;
     bool goodSubjectsOnly = false;
+    bool bigStrings = true;                // the 1 MB values too
     std::function<void()> beforeEachCall;  // arms a fault, say
   };
 
@@ -473,7 +490,7 @@ class Sweep : public ModuleTest {
       const int books = KitBooksAlive();
       blocksBaseline_ = posixwin::LiveGlobalBlocks();
       {
-        World w(*host, plan.level, BigStringValues(big_));
+        World w(*host, plan.level, plan.bigStrings ? BigStringValues(big_) : std::vector<Value>());
         reportedStale_.clear();
         host->TakeExceptions();
         for (auto& [state, self] : Selves(w, m, plan.goodSubjectsOnly)) SweepOn(w, m, state, self, plan, judge);
@@ -659,7 +676,9 @@ TEST_F(Sweep, EachHostFunctionMissingAndEveryHostProfile) {
     // A host that cannot take references back keeps the objects, and with them their kit books.
     const bool keeps = profile.missing.count("REALUnlockObject") || profile.missing.count("REALUnlockString");
     if (keeps && __lsan_disable) __lsan_disable();
-    SweepAll(Plan{label, missing ? Values::Benign : Values::Hostile, World::Fresh});
+    Plan plan{label, missing ? Values::Benign : Values::Hostile, World::Fresh};
+    plan.bigStrings = false;  // the main sweep has them; here they would only repeat its conversions
+    SweepAll(plan);
     if (keeps && __lsan_enable) __lsan_enable();
   }
 }
@@ -718,6 +737,7 @@ TEST_F(Sweep, WorkerThreadMembersUnderReentry) {
           fired = true;
           workerRunning_ = true;
           Reenter(w, m, busy, other, outer);
+          for (const th::Arg& a : args) w.Drop(a);  // and of the run's arguments
           workerRunning_ = false;
         };
         Call(w, outer, busy, args);

@@ -163,6 +163,13 @@ void World::DropReferencesTo(HostObject book) {
     if (std::find(drop.begin(), drop.end(), o.get()) != drop.end()) o = th::Obj();
 }
 
+void World::Drop(const th::Arg& value) {
+  for (th::Str& s : strings_)
+    if (value.s && s.get() == value.s) s = th::Str();
+  for (th::Obj& o : objects_)
+    if (value.o && o.get() == value.o) o = th::Obj();
+}
+
 namespace {
 
 // Calls that build a state; members that have not landed (or refuse) leave the object out.
@@ -233,15 +240,25 @@ void World::Build(Level level, const std::vector<Value>& bigStrings) {
     const std::string fmt = xml ? "XLSX" : "XLS";
     HostObject fresh = KeepObject(Make("fresh " + fmt + " book", "XLBookZQV", newBook(xml), nullptr, true));
     if (fresh) objectsOf(fresh, "fresh " + fmt + " book", true, false);
+    // A filled book's bytes, made once: the kit writes the same bytes for the same content.
+    static std::string saved[2];
+    std::string& bytes = saved[xml];
+    if (!allStates && !bytes.empty()) {
+      (xml ? xlsxBytes_ : xlsBytes_) = bytes;
+      continue;
+    }
     th::Obj kept = newBook(xml);
     HostObject filled = allStates ? KeepObject(Make("filled " + fmt + " book", "XLBookZQV", std::move(kept), nullptr, true))
                                   : KeepObject(std::move(kept));
     if (!filled) continue;
     objectsOf(filled, "filled " + fmt + " book", allStates, true);
-    if (!allStates) subjects_.erase(std::remove_if(subjects_.begin(), subjects_.end(), [&](const Subject& s) { return s.book == filled; }), subjects_.end());
+    if (!allStates)
+      subjects_.erase(std::remove_if(subjects_.begin(), subjects_.end(), [&](const Subject& s) { return s.book == filled; }),
+                      subjects_.end());
     th::Slot raw;
     TryCall(h, filled, "SaveRaw(byref data as string) as boolean", {raw});
     (xml ? xlsxBytes_ : xlsBytes_) = raw.StringRef() ? h.Bytes(raw.StringRef()) : std::string();
+    if (bytes.empty()) bytes = xml ? xlsxBytes_ : xlsBytes_;
   }
   if (allStates) {
     // A book loaded over: what was taken from it before the load is stale.
