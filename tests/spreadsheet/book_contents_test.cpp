@@ -171,9 +171,11 @@ TEST_F(BookContents, DeletedSheetsObjectsGoStaleOthersKeepWorking) {
   EXPECT_FALSE(Call(doomed.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
   EXPECT_EQ(HandleOf(again.get()), 0);
-  EXPECT_EQ(HandleOf(throughSheet.ObjectRef()), 0) << "a format obtained through the deleted sheet";
+  // Formats belong to the book, whichever object they came through.
+  EXPECT_NE(HandleOf(throughSheet.ObjectRef()), 0) << "a format obtained through the deleted sheet";
   EXPECT_NE(HandleOf(bookFormat.get()), 0) << "the book's own format object";
   EXPECT_TRUE(Call(kept.get(), decl::kWriteNumber, {0, 0, 1.0, bookFormat}).Bool());
+  EXPECT_TRUE(Call(kept.get(), decl::kWriteNumber, {1, 0, 1.0, throughSheet.ObjectRef()}).Bool());
   EXPECT_EQ(Call(book.get(), "SheetCount").Int(), 1);
   EXPECT_EQ(Raised(), "");
 }
