@@ -357,7 +357,15 @@ int32_t XLAPI xlBookSetLocaleW(BookHandle h, const char* locale) {
 
 const char* XLAPI xlBookErrorMessageW(BookHandle h) {
   Book* b = Enter<Book>(h);
-  return b ? b->error.c_str() : "invalid book handle";
+  if (!b) return "invalid book handle";
+  return b->noErrorText ? nullptr : b->error.c_str();
+}
+
+int32_t XLAPI xlStandinSetNoErrorTextW(BookHandle h, int32_t on) {
+  Book* b = Enter<Book>(h);
+  if (!b) return 0;
+  b->noErrorText = on != 0;
+  return 1;
 }
 
 int32_t XLAPI xlStandinSetSheetTypeW(SheetHandle h, int32_t type) {

@@ -14,8 +14,11 @@
 //   MemoryBlocks and arrays come only from their own functions (nil by name).
 // - PluginRegisterClass reads the layout of the API level reported through RegisterPluginVersion
 //   (word 0 of the definition when none was reported): 25 words and short entries below 10.
-// - Objects have an 8-word header (MemoryBlock size and data in words 6 and 7); instance data is
-//   at offset 32, which PluginRegisterClass stores into forSystemUse.
+// - Objects have an 8-word header (MemoryBlock size and data in words 6 and 7); instance data
+//   follows at an offset of its own per registered class (36 to 60), which PluginRegisterClass
+//   stores into forSystemUse, and the object ends right after its data (rounded to a word).
+// - A Boolean argument is one byte in a word whose bits 8 to 31 are not zero, in member calls and
+//   direct-field writes alike.
 // - Freed records stay dead in a graveyard (the latest 65536 of each kind) so that misuse of them
 //   is reported in Errors() rather than crashing.
 #pragma once
@@ -46,6 +49,8 @@ struct Profile {
   bool folderItemWithoutPath = false;       // REALpathFromFolderItem gives nil
   bool noNulAfterStringData = false;        // PluginGetStringData text has no NUL after it
   std::function<void()> onYield;            // runs inside REALYieldToRB (not re-entered)
+  bool propValueIntegerAnswersZero = false; // REAL{Get,Set}PropValueInteger (and older names) work, answer 0
+  bool newInstanceRunsConstructor = false;  // PluginNewInstance runs the class's "Constructor" of defaults
 };
 
 // Owned references: unlocked when they go out of scope.

@@ -180,6 +180,37 @@ TEST_F(BookContents, DeletedSheetsObjectsGoStaleOthersKeepWorking) {
   EXPECT_EQ(Raised(), "");
 }
 
+// Without xlBookGetSheetW the module cannot tell which objects the deletion would leave with a
+// freed handle, so it deletes nothing.
+TEST_F(BookContents, DelSheetWithoutTheSheetEntryRefusesAndDeletesNothing) {
+  Bind(ZQV_KIT_NO_GET_SHEET);
+  th::Obj book = NewBook();
+  th::Obj sheet = AddSheet(book.get(), "A");
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(Call(book.get(), "DelSheet", {0}).Bool());
+  EXPECT_EQ(Raised(), "FunctionNotFoundException: _xlBookGetSheetW missing");
+  EXPECT_EQ(Call(book.get(), "SheetCount").Int(), 1);
+  EXPECT_TRUE(Call(sheet.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
+}
+
+// Host code may call the constructor of a live book again: the old kit book goes, and with it
+// every object made from it.
+TEST_F(BookContents, TheConstructorCalledAgainLeavesTheOldBooksObjectsStale) {
+  th::Obj book = NewBook();
+  th::Obj sheet = AddSheet(book.get(), "A"), format = AddFormat(book.get());
+  th::Obj font = CallObject(book.get(), "AddFont", {nullptr});
+  ASSERT_TRUE(sheet && format && font);
+  Call(book.get(), "Constructor", {true});
+  EXPECT_EQ(Raised(), "");
+  for (HostObject o : {sheet.get(), format.get(), font.get()}) EXPECT_EQ(HandleOf(o), 0) << host->ClassOf(o);
+  EXPECT_FALSE(Call(sheet.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
+  EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
+  EXPECT_EQ(Call(book.get(), "SheetCount").Int(), 0);
+  th::Obj fresh = AddSheet(book.get(), "B");
+  EXPECT_TRUE(Call(fresh.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
+  EXPECT_EQ(Raised(), "");
+}
+
 TEST_F(BookContents, ObjectArraysKeepNilElementsAndGiveNilWithoutAnArray) {
   th::Obj book = NewBook();
   th::Obj sheets[] = {AddSheet(book.get(), "A"), AddSheet(book.get(), "B")};
@@ -287,6 +318,21 @@ TEST_F(BookContents, PackDateTakesTheCalendarFieldsOfAHostDate) {
   EXPECT_EQ(Call(book.get(), decl::kPackDate, {date}).Double(), 0.0);
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
   SetHandle(book.get(), handle);
+}
+
+// A host whose property functions store and read the value yet answer 0: the answer tells nothing.
+TEST_F(BookContents, DatesCrossWhenTheHostsPropertyFunctionsAnswerZero) {
+  host->profile().propValueIntegerAnswersZero = true;
+  th::Obj book = NewBook();
+  th::Obj date = host->NewDate(2024, 2, 29, 12, 30, 45);
+  const double packed = Call(book.get(), decl::kPackDateParts, {2024, 2, 29, 12, 30, 45, 0}).Double();
+  EXPECT_EQ(Call(book.get(), decl::kPackDate, {date}).Double(), packed);
+  th::Obj back = CallObject(book.get(), decl::kUnpackDate, {packed});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(host->DateField(back.get(), "Year"), 2024);
+  EXPECT_EQ(host->DateField(back.get(), "Day"), 29);
+  EXPECT_EQ(host->DateField(back.get(), "Second"), 45);
+  EXPECT_EQ(Raised(), "");
 }
 
 class UnpackDateByConstructor : public BookContents,

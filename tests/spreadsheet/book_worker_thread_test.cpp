@@ -92,11 +92,17 @@ TEST_F(BookWorkerThread, WhileTheWorkRunsTheBookAndItsObjectsAreBusy) {
   th::Obj sheet = host->Call(book.get(), "Sheet(index as integer) as XLSheetZQV", {0}).TakeObject();
   th::Obj format = host->Call(book.get(), "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr}).TakeObject();
   const std::string path = File("book.xls");
+  const int32_t handle = host->Get(book.get(), "Handle").Int();
   struct Use {
     const char* what;
     std::function<bool()> refused;  // the member's failure value came back
   };
   const std::vector<Use> uses = {
+      {"Constructor, called again",
+       [&] {
+         host->Call(book.get(), "Constructor(xml as boolean = false)", {true});
+         return host->Get(book.get(), "Handle").Int() == handle && host->Get(sheet.get(), "Handle").Int() != 0;
+       }},
       {"BiffVersion", [&] { return host->Get(book.get(), "BiffVersion").Int() == 0; }},
       {"ErrorMessage", [&] { return host->Get(book.get(), "ErrorMessage").IsNil(); }},
       {"Save", [&] { return !CallBool(book.get(), "Save(path as string) as boolean", {Kept(path)}); }},
