@@ -278,4 +278,9 @@ std::string NativePath(const std::string& path);
 // The host currently active (the one the resolver answers for).
 Host& Current();
 
+// Runs `body`; true when it called through a null function pointer, which on linux32 ends the
+// body there instead of the test program (the state it leaves is not to be trusted). Elsewhere
+// it only runs the body.
+bool CallsThroughNil(const std::function<void()>& body);
+
 }  // namespace th

@@ -511,11 +511,13 @@ TEST_F(BookContents, CustomNumberFormatsAndTheDefaultFont) {
   Call(book.get(), "SetLocale", {locale});
   EXPECT_EQ(Raised(), "");
 
+  const int32_t handle = HandleOf(book.get());
   SetHandle(book.get(), 0);
   size.SetInt(77);
   EXPECT_TRUE(Call(book.get(), "DefaultFont", {size}).IsNil());
   EXPECT_EQ(size.Int(), 77) << "DefaultFont leaves its output alone when a test fails";
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
+  SetHandle(book.get(), handle);
 }
 
 // Bound to a kit DLL that has only xlBookReleaseW: every member names the entry it tests first.

@@ -43,6 +43,12 @@ constexpr const char* kLoadLibrary = "LoadLibrary(Path as string) as boolean";
 
 class ContentsTest : public ModuleTest {
  protected:
+  // Bound to the full stand-in kit DLL from the start, so that the fixture counts the kit books.
+  void SetUp() override {
+    ModuleTest::SetUp();
+    if (!HasFatalFailure()) Bind(ZQV_KIT_FULL);
+  }
+  int KitBooksAlive() override { return FullKitCounters().booksAlive; }
   th::Value Call(HostObject self, const std::string& declaration, std::vector<th::Arg> args = {}) {
     return host->Call(self, declaration, std::move(args));
   }

@@ -17,6 +17,7 @@ const char* const kReadString = "ReadString(row as integer, col as integer) as s
 
 class Wrappers : public ModuleTest {
  protected:
+  int KitBooksAlive() override { return FullKitCounters().booksAlive; }
   th::Obj NewBook() { return host->New("XLBookZQV", "Constructor(xml as boolean = false)", {false}); }
   th::Obj AddSheet(const th::Obj& book) { return host->Call(book.get(), kAddSheet).TakeObject(); }
   bool Write(const th::Obj& sheet, const char* text) {
