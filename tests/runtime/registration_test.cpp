@@ -57,8 +57,8 @@ struct Definition {
 // A module's class records live as long as the process, and with them the arrays converted for an
 // older host; a test's record does not, so what it points at is kept here (else it would be a leak).
 void KeepConverted(const Definition& d) {
-  static std::vector<ClassDefinition> kept;
-  kept.push_back(d.def);
+  static auto* kept = new std::vector<ClassDefinition>;  // never destroyed: still there when leaks are counted
+  kept->push_back(d.def);
 }
 
 class RegistrationTest : public RuntimeTest {
