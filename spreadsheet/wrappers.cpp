@@ -28,6 +28,9 @@ void Unlink(ObjectLink& link) {
   link = ObjectLink{};
 }
 
+// Formats and fonts belong to the book, whichever object they came through.
+bool BookWide(WrapperKind kind) { return kind == WrapperKind::Format || kind == WrapperKind::Font; }
+
 // Word 0 of every object's instance data is its kit handle.
 uintptr_t& HandleWord(const ObjectLink& link) { return *InstanceOf<uintptr_t>(link.self, ClassOfKind(link.kind)); }
 
@@ -41,15 +44,12 @@ HostObject NewWrapper(WrapperKind kind, uintptr_t handle, const Owner& owner) {
   data->book = owner.book;
   data->ownerKind = owner.kind;
   if (kind == WrapperKind::Sheet) data->sheet = handle;
-  else if (kind == WrapperKind::Format || kind == WrapperKind::Font || owner.kind == WrapperKind::Book || !owner.object)
-    data->sheet = 0;
+  else if (BookWide(kind) || owner.kind == WrapperKind::Book || !owner.object) data->sheet = 0;
   else data->sheet = WrapperOf(owner.object, owner.kind)->sheet;
   if (owner.object) REALLockObject(owner.object);
   Link(data->link, object, kind);
   return object;
 }
-
-bool BookWide(WrapperKind kind) { return kind == WrapperKind::Format || kind == WrapperKind::Font; }
 
 // True when the chain of owners from the wrapper passes through an auto filter, itself included.
 bool ThroughAutoFilter(HostObject object, WrapperKind kind) {

@@ -4,19 +4,23 @@
 
 #include "book_fixture.h"
 
-#if !defined(_WIN32)
-#include <dlfcn.h>
-
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 
 // The module's allocations through operator new, seen from the test program, which replaces it for
 // every loaded copy of the module on linux32. While watched they are counted, and they fail.
 namespace {
 std::atomic<bool> gWatchModuleAllocations{false};
 std::atomic<int> gModuleAllocations{0};
+}  // namespace
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
 bool FromModule(void* caller) {
   Dl_info info;
   return dladdr(caller, &info) && info.dli_fname && std::strstr(info.dli_fname, "xlzqv");
