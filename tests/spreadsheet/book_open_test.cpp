@@ -55,6 +55,8 @@ TEST_F(BookOpen, EitherFormatOpensThroughEveryFormAndTheBookIsReleasedOnce) {
     xls = RawBytes(a);
     xlsx = RawBytes(b);
   }
+  // A host whose PluginNewInstance runs the constructor hands over a book holding a kit book of its own.
+  const int byConstructor = host->profile().newInstanceRunsConstructor ? 1 : 0;
   for (const OpenForm& form : kOpenForms)
     for (bool xml : {false, true}) {
       SCOPED_TRACE(std::string(form.declaration) + (xml ? ", XLSX" : ", XLS"));
@@ -67,13 +69,13 @@ TEST_F(BookOpen, EitherFormatOpensThroughEveryFormAndTheBookIsReleasedOnce) {
         EXPECT_EQ(host->Get(book.get(), "BiffVersion").Int(), xml ? 0 : 0x600);  // which attempt loaded
         EXPECT_EQ(Content(book), "a0 a1 a2 a3 a4|b0 b1 b2 b3 b4");
         // XLSX input was tried as XLS first, and that book was released at once.
-        EXPECT_EQ(FullKitCounters().booksReleased, before.booksReleased + (xml ? 1 : 0));
+        EXPECT_EQ(FullKitCounters().booksReleased, before.booksReleased + (xml ? 1 : 0) + byConstructor);
         EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive + 1);
       }
       EXPECT_EQ(error.StringRef() != nullptr, !form.withError);  // cleared by the forms that take it
       const KitCounters after = FullKitCounters();
       EXPECT_EQ(after.booksAlive, before.booksAlive);
-      EXPECT_EQ(after.booksReleased, before.booksReleased + (xml ? 2 : 1));
+      EXPECT_EQ(after.booksReleased, before.booksReleased + (xml ? 2 : 1) + byConstructor);
     }
 }
 
