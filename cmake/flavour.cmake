@@ -9,8 +9,10 @@ else()
   add_compile_options(-m32 -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
   add_link_options(-m32)
   if(ZQV_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # A double out of an integer's range converted to it is caught too (not part of "undefined").
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   endif()
 endif()
 

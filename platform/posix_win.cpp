@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string>
 
 namespace {
 
@@ -53,8 +54,7 @@ struct Fault {
   int fail = 0;
 };
 Fault gFaults[3];
-
-std::string gHiddenExport;  // guarded by gControl
+std::string gHiddenProc;  // a name GetProcAddress does not find
 
 std::atomic<bool> gFaultsArmed{false};  // lets the calls skip the lock while no test arms a fault
 
@@ -181,9 +181,9 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (!module || !name) return nullptr;
-  {
+  if (gFaultsArmed.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(gControl);
-    if (gHiddenExport == name) return nullptr;
+    if (gHiddenProc == name) return nullptr;
   }
   return reinterpret_cast<FARPROC>(dlsym(module, name));
 }
@@ -230,16 +230,17 @@ void FailCalls(Call call, int succeed, int fail) {
   gFaultsArmed.store(true, std::memory_order_release);
 }
 
+void HideProcAddress(const char* name) {
+  std::lock_guard<std::mutex> lock(gControl);
+  gHiddenProc = name ? name : "";
+  gFaultsArmed.store(true, std::memory_order_release);
+}
+
 void ClearFaults() {
   std::lock_guard<std::mutex> lock(gControl);
   for (Fault& f : gFaults) f = Fault{};
+  gHiddenProc.clear();
   gFaultsArmed.store(false, std::memory_order_release);
-  gHiddenExport.clear();
-}
-
-void HideExport(const char* name) {
-  std::lock_guard<std::mutex> lock(gControl);
-  gHiddenExport = name ? name : "";
 }
 
 int LiveGlobalBlocks() { return gLiveBlocks.load(); }

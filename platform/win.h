@@ -61,10 +61,8 @@ POSIXWIN_API void SetDebugHook(DebugHook hook, void* context);
 enum class Call { GlobalAlloc, CreateThread, CreateMutexW };
 // Let the next `succeed` calls through, then fail `fail` calls (-1: all later ones).
 POSIXWIN_API void FailCalls(Call call, int succeed, int fail);
-POSIXWIN_API void ClearFaults();  // also shows a hidden export again
-// GetProcAddress answers null for this one name (nullptr: for none), so that a test can bind the
-// module to a kit that lacks one chosen function.
-POSIXWIN_API void HideExport(const char* name);
+POSIXWIN_API void HideProcAddress(const char* name);  // GetProcAddress finds nothing by this name
+POSIXWIN_API void ClearFaults();
 POSIXWIN_API int LiveGlobalBlocks();  // GlobalAlloc blocks not yet freed
 }  // namespace posixwin
 #endif

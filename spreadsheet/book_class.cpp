@@ -9,10 +9,11 @@
 
 namespace {
 
-// "Constructor(xml as boolean = false)": both create entries are required whatever xml says.
+// "Constructor(xml as boolean = false)": both create entries are required whatever xml says. Host
+// code may call it again on a live book: a busy one refuses, and the old book's objects go stale.
 void HOSTCALL Constructor(HostObject self, HostBoolean xml) {
-  if (!CheckedEntries<Kit::xlCreateBookCW, Kit::xlCreateXMLBookCW>()) return;
-  TrackBookObject(self);
+  TrackBookObject(self);  // counted from here on, so rebinding sees a handle written into it later
+  if (!CheckNotBusy<BookHandle>(self) || !CheckedEntries<Kit::xlCreateBookCW, Kit::xlCreateXMLBookCW>()) return;
   BookHandle book = xml ? KitEntry<Kit::xlCreateXMLBookCW>()() : KitEntry<Kit::xlCreateBookCW>()();
   StoreKitBook(self, book);
 }

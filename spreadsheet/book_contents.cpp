@@ -71,15 +71,16 @@ HostObject HOSTCALL ItemAt(HostObject self, int32_t index) {
   return ResultOf<typename Items::Wrap>::From(OwnerOf(self, WrapperKind::Book), KitEntry<Items::item>()(book, index));
 }
 
-// "DelSheet(index)": the deleted sheet's objects, and what came through them, go stale. Its handle is
-// read first; without xlBookGetSheetW there is nothing to match them by.
+// "DelSheet(index)": the deleted sheet's objects, and what hangs on the sheet, go stale; formats and
+// fonts belong to the book and stay. The sheet's handle is read first, so without xlBookGetSheetW
+// there is nothing to match them by and the member refuses. Should the kit delete a sheet it
+// would not name, every object of a sheet of the book goes stale.
 HostBoolean HOSTCALL DelSheet(HostObject self, int32_t index) {
-  BookHandle book = CheckedMember<BookHandle, Kit::xlBookDelSheetW>(self);
+  BookHandle book = CheckedMember<BookHandle, Kit::xlBookDelSheetW, Kit::xlBookGetSheetW>(self);
   if (!book) return false;
-  auto getSheet = KitEntry<Kit::xlBookGetSheetW>();
-  SheetHandle sheet = getSheet ? getSheet(book, index) : nullptr;
+  SheetHandle sheet = KitEntry<Kit::xlBookGetSheetW>()(book, index);
   const int32_t deleted = KitEntry<Kit::xlBookDelSheetW>()(book, index);
-  if (deleted && sheet) ForgetSheetWrappers(self, sheet);
+  if (deleted) sheet ? ForgetSheetWrappers(self, sheet) : ForgetAllSheetWrappers(self);
   return deleted != 0;
 }
 
@@ -256,10 +257,7 @@ bool PackHostDate(HostObject book, HostObject date, double& number) {
   if (!pack || !CheckRequired(date, "date", "date is nil")) return false;
   static const char* const kFields[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
   int32_t v[6] = {};
-  for (int i = 0; i < 6; ++i) {
-    int32_t field = 0;
-    if (REALGetPropValueInteger(date, kFields[i], &field)) v[i] = field;
-  }
+  for (int i = 0; i < 6; ++i) REALGetPropValueInteger(date, kFields[i], &v[i]);  // its answer tells nothing
   if (DebugEnabled()) DebugLog6Ints("date", v[0], v[1], v[2], v[3], v[4], v[5]);
   number = pack(handle, v[0], v[1], v[2], v[3], v[4], v[5], 0);
   return true;

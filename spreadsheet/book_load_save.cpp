@@ -12,12 +12,12 @@ HostString HOSTCALL ErrorMessageGetter(HostObject self, uint32_t) {
   BookHandle book = RawHandle<BookHandle>(self);
   if (!book) return CString2RB("No book.", kREALTextEncodingASCII);
   const char* text = message(book);
-  if (DebugEnabled()) DebugLogText("Error message:", text ? text : "");
+  if (DebugEnabled()) DebugLogText("Error message:", text);  // a null text is logged as the log logs it
   return CString2RB(text, kREALTextEncodingASCII);
 }
 
 // "SaveRaw(byref data ...)": the output is cleared after the entry test, and filled whatever the
-// kit answers. The bytes stay the kit's; the output holds a copy.
+// kit answers. The bytes stay the kit's; the output holds a copy, and without it the save failed.
 template <class Output>
 HostBoolean HOSTCALL SaveRaw(HostObject self, Output* data) {
   auto save = CheckedEntry<Kit::xlBookSaveRawW>();
@@ -29,8 +29,7 @@ HostBoolean HOSTCALL SaveRaw(HostObject self, Output* data) {
   const char* bytes = nullptr;
   uint32_t count = 0;
   const int32_t ok = save(book, &bytes, &count);
-  FillBytesOutput(data, bytes, count);
-  return ok != 0;
+  return FillBytesOutput(data, bytes, count) && ok != 0;
 }
 
 PropertyDefinition gErrorMessage[] = {

@@ -90,6 +90,7 @@ HostObject HOSTCALL Open1(Source source) {
 }
 template <class Source, HostObject (*Open)(Source, HostString*)>
 HostObject HOSTCALL Open2(Source source, HostString* errorMessage) {
+  [[maybe_unused]] HeldFor<Source, HostString*> held(source, errorMessage);  // Load2(s, s) passes one String twice
   return Open(source, errorMessage);
 }
 

@@ -126,8 +126,7 @@ HostBoolean HOSTCALL SaveRawMT(HostObject self, Output* data) {
   job.book = book;
   BusyBook busy(self);
   if (!RunOnWorkerThread(&job, SaveBookJob, nullptr)) return false;
-  FillBytesOutput(data, job.data, job.length);
-  return job.result != 0;
+  return FillBytesOutput(data, job.data, job.length) && job.result != 0;
 }
 
 MethodDefinition gMethods[] = {

@@ -23,9 +23,9 @@ namespace {
 HMODULE gModule = nullptr;
 HostString gLoadErrorText = nullptr;  // nothing ever stores a String here
 
-// Rebinding while a kit book is held or worked on would hand one kit's handles to another kit's
-// functions, so it is refused then.
-bool RebindingAllowed() { return !AnyBookHoldsKitBook() && !AnyBookBusy(); }
+// Rebinding while any object holds a kit handle (a book, or a sheet, format or font of the old
+// kit), or a book is worked on, would hand one kit's handles to another kit's functions.
+bool RebindingAllowed() { return !AnyObjectHoldsKitHandle() && !AnyBookBusy(); }
 
 HostBoolean Rebind(HMODULE module) {
   gModule = module;

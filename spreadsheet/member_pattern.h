@@ -4,10 +4,12 @@
 // record line: KitMethod<Kit::xlSheetWriteNumW, Bool(int32_t, int32_t, double, Format)>::Call.
 #pragma once
 #include <cstddef>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "argument_holders.h"
+#include "host_api.h"
 #include "debug_log.h"
 #include "host_exceptions.h"
 #include "host_strings.h"
@@ -339,16 +341,21 @@ template <class A, class... Rest> struct Holders<A, Rest...> {
 };
 
 // Kit bytes into a byref String (of unknown encoding) or MemoryBlock: the old value is released,
-// the new one holds a copy of the bytes, nil when the kit gave none.
+// the new one holds a copy of the bytes, nil when the kit gave none. False when the host could not
+// make the copy (the MemoryBlock's maker has raised OutOfMemoryException; a String raises it here).
 inline void ClearBytesOutput(HostString* slot) { ClearStringSlot(slot); }
 inline void ClearBytesOutput(HostObject* slot) { ClearObjectSlot(slot); }
-inline void FillBytesOutput(HostString* slot, const char* bytes, uint32_t count) {
+inline bool FillBytesOutput(HostString* slot, const char* bytes, uint32_t count) {
   ClearStringSlot(slot);
   *slot = REALBuildUnicodeString(bytes, static_cast<int64_t>(count), kREALTextEncodingUnknown);
+  if (*slot || !bytes || !count) return true;
+  RaiseHostExceptionText("OutOfMemoryException", "Failed to allocate memory.");
+  return false;
 }
-inline void FillBytesOutput(HostObject* slot, const char* bytes, uint32_t count) {
+inline bool FillBytesOutput(HostObject* slot, const char* bytes, uint32_t count) {
   ClearObjectSlot(slot);
   *slot = REALBuildMemoryblock(bytes, static_cast<int64_t>(count));
+  return *slot || !bytes || !count;
 }
 
 // Kit text into a byref String: the old String is released, then the new one (nil for no text) stored.
@@ -356,6 +363,32 @@ inline void FillTextOutput(HostString* slot, const XLChar* text) {
   ClearStringSlot(slot);
   *slot = UnicodeCString2RB(text);
 }
+// Host code may pass one String or object both by value and for a byref output (Load2(s, s)):
+// clearing the output would release what the by-value argument still needs. A member with a byref
+// String or object output holds its by-value Strings and objects for the call.
+inline void HoldValue(HostString s) { if (s) REALLockString(s); }
+inline void HoldValue(HostObject o) { if (o) REALLockObject(o); }
+template <class T> inline void HoldValue(T) {}
+inline void LetGoValue(HostString s) { if (s) REALUnlockString(s); }
+inline void LetGoValue(HostObject o) { if (o) REALUnlockObject(o); }
+template <class T> inline void LetGoValue(T) {}
+
+template <class... H>
+constexpr bool kHasByrefReference = ((std::is_same_v<H, HostString*> || std::is_same_v<H, HostObject*>) || ...);
+
+template <bool active, class... H> struct HeldArguments {
+  explicit HeldArguments(H...) {}
+};
+template <class... H> struct HeldArguments<true, H...> {
+  std::tuple<H...> values;
+  explicit HeldArguments(H... v) : values(v...) { (HoldValue(v), ...); }
+  ~HeldArguments() {
+    std::apply([](auto... v) { (LetGoValue(v), ...); }, values);
+  }
+  HeldArguments(const HeldArguments&) = delete;
+  HeldArguments& operator=(const HeldArguments&) = delete;
+};
+template <class... H> using HeldFor = HeldArguments<kHasByrefReference<H...>, H...>;
 
 // ---- the thunks
 
@@ -365,6 +398,7 @@ template <Kit k, class R, class... A> struct KitMethod<k, R(A...)> {
   using HostResult = typename ResultOf<R>::Host;
 
   static HostResult HOSTCALL Call(HostObject self, typename ArgOf<A>::Host... a) {
+    [[maybe_unused]] HeldFor<typename ArgOf<A>::Host...> held(a...);
     (ArgOf<A>::Reset(a), ...);
     if (!CheckNotBusy<H>(self)) return FailValue<R>();
     auto f = CheckedEntry<k>();

@@ -1,32 +1,38 @@
 #include "wrappers.h"
 
-#include <algorithm>
-#include <vector>
-#include <new>
-#include <unordered_map>
-#include <unordered_set>
-
 #include "host_api.h"
 #include "libxl_table.h"
 
-struct BookState {
-  bool busy = false;
-  std::unordered_map<HostObject, WrapperKind> wrappers;
-};
-
 namespace {
 
-std::unordered_set<HostObject> gBookObjects;
+ObjectLink* gObjects = nullptr;  // the module's live book and wrapper objects
 int gBusyBooks = 0;
 
 const char* ClassNameOf(WrapperKind kind) { return ClassOfKind(kind).name; }
 
-BookState* StateOf(HostObject book, bool make) {
-  if (!book) return nullptr;
-  BookData* data = BookOf(book);
-  if (!data->state && make) data->state = new (std::nothrow) BookState;
-  return data->state;
+void Link(ObjectLink& link, HostObject self, WrapperKind kind) {
+  if (link.self) return;
+  link.self = self;
+  link.kind = kind;
+  link.prev = nullptr;
+  link.next = gObjects;
+  if (gObjects) gObjects->prev = &link;
+  gObjects = &link;
 }
+
+void Unlink(ObjectLink& link) {
+  if (!link.self) return;
+  if (link.prev) link.prev->next = link.next;
+  else gObjects = link.next;
+  if (link.next) link.next->prev = link.prev;
+  link = ObjectLink{};
+}
+
+// Formats and fonts belong to the book, whichever object they came through.
+bool BookWide(WrapperKind kind) { return kind == WrapperKind::Format || kind == WrapperKind::Font; }
+
+// Word 0 of every object's instance data is its kit handle.
+uintptr_t& HandleWord(const ObjectLink& link) { return *InstanceOf<uintptr_t>(link.self, ClassOfKind(link.kind)); }
 
 HostObject NewWrapper(WrapperKind kind, uintptr_t handle, const Owner& owner) {
   if (!handle) return nullptr;
@@ -38,29 +44,19 @@ HostObject NewWrapper(WrapperKind kind, uintptr_t handle, const Owner& owner) {
   data->owner = owner.object;
   data->book = owner.book;
   data->ownerKind = owner.kind;
+  if (kind == WrapperKind::Sheet) data->sheet = handle;
+  else if (BookWide(kind) || owner.kind == WrapperKind::Book || !owner.object) data->sheet = 0;
+  else data->sheet = WrapperOf(owner.object, owner.kind)->sheet;
   if (owner.object) REALLockObject(owner.object);
-  if (BookState* state = StateOf(owner.book, true)) state->wrappers.emplace(object, kind);
+  Link(data->link, object, kind);
   return object;
 }
 
-// True when the chain of owners from `object` reaches a sheet object standing for `sheet`,
-// the object itself included.
-bool ReachesSheet(HostObject object, WrapperKind kind, SheetHandle sheet) {
-  while (kind != WrapperKind::Book) {
+// True when the chain of owners from the wrapper passes through an auto filter, itself included.
+bool ThroughAutoFilter(HostObject object, WrapperKind kind) {
+  while (object && kind != WrapperKind::Book) {
+    if (kind == WrapperKind::AutoFilter) return true;
     WrapperData* data = WrapperOf(object, kind);
-    if (kind == WrapperKind::Sheet) return data->handle == reinterpret_cast<uintptr_t>(sheet);
-    object = data->owner;
-    kind = data->ownerKind;
-  }
-  return false;
-}
-
-bool ReachesAutoFilterOf(HostObject object, WrapperKind kind, SheetHandle sheet) {
-  while (kind != WrapperKind::Book) {
-    WrapperData* data = WrapperOf(object, kind);
-    if (kind == WrapperKind::AutoFilter)
-      return data->ownerKind == WrapperKind::Sheet &&
-             WrapperOf(data->owner, WrapperKind::Sheet)->handle == reinterpret_cast<uintptr_t>(sheet);
     object = data->owner;
     kind = data->ownerKind;
   }
@@ -69,13 +65,12 @@ bool ReachesAutoFilterOf(HostObject object, WrapperKind kind, SheetHandle sheet)
 
 template <class Pred>
 void ForgetWrappers(HostObject book, Pred pred) {
-  BookState* state = StateOf(book, false);
-  if (!state) return;
-  // Decide for every wrapper before clearing any handle: the chains read the handles.
-  std::vector<std::pair<HostObject, WrapperKind>> doomed;
-  for (auto& [object, kind] : state->wrappers)
-    if (pred(object, kind)) doomed.emplace_back(object, kind);
-  for (auto& [object, kind] : doomed) WrapperOf(object, kind)->handle = 0;
+  if (!book) return;
+  for (ObjectLink* l = gObjects; l; l = l->next) {
+    if (l->kind == WrapperKind::Book) continue;
+    WrapperData* data = WrapperOf(l->self, l->kind);
+    if (data->book == book && pred(l->self, l->kind, *data)) data->handle = 0;
+  }
 }
 
 }  // namespace
@@ -130,53 +125,59 @@ FilterColumnHandle FilterColumnHandleOf(HostObject o) {
   return HandleOfKind<FilterColumnHandle>(o, WrapperKind::FilterColumn);
 }
 
-void TrackBookObject(HostObject book) { gBookObjects.insert(book); }
+void TrackBookObject(HostObject book) { Link(BookOf(book)->link, book, WrapperKind::Book); }
 
 void StoreKitBook(HostObject book, BookHandle handle) {
   BookData* data = BookOf(book);
-  auto release = KitEntry<Kit::xlBookReleaseW>();
-  if (data->handle && release) release(reinterpret_cast<BookHandle>(data->handle));
+  if (data->handle) {
+    ForgetAllWrappers(book);
+    if (auto release = KitEntry<Kit::xlBookReleaseW>()) release(reinterpret_cast<BookHandle>(data->handle));
+  }
   data->handle = reinterpret_cast<uintptr_t>(handle);
 }
 
-bool AnyBookHoldsKitBook() {
-  return std::any_of(gBookObjects.begin(), gBookObjects.end(), [](HostObject b) { return BookOf(b)->handle != 0; });
+bool AnyObjectHoldsKitHandle() {
+  for (ObjectLink* l = gObjects; l; l = l->next)
+    if (HandleWord(*l)) return true;
+  return false;
 }
 
 void ReleaseBookState(HostObject book) {
-  gBookObjects.erase(book);
-  BookData* data = BookOf(book);
-  delete data->state;
-  data->state = nullptr;
+  SetBookBusy(book, false);
+  Unlink(BookOf(book)->link);
 }
 
-bool BookIsBusy(HostObject book) {
-  BookState* state = book ? BookOf(book)->state : nullptr;
-  return state && state->busy;
-}
+bool BookIsBusy(HostObject book) { return book && BookOf(book)->busy; }
 
 void SetBookBusy(HostObject book, bool busy) {
-  BookState* state = StateOf(book, true);
-  if (!state || state->busy == busy) return;
-  state->busy = busy;
+  BookData* data = BookOf(book);
+  if ((data->busy != 0) == busy) return;
+  data->busy = busy;
   gBusyBooks += busy ? 1 : -1;
 }
 
 bool AnyBookBusy() { return gBusyBooks > 0; }
 
 void ForgetAllWrappers(HostObject book) {
-  ForgetWrappers(book, [](HostObject, WrapperKind) { return true; });
+  ForgetWrappers(book, [](HostObject, WrapperKind, const WrapperData&) { return true; });
 }
 void ForgetSheetWrappers(HostObject book, SheetHandle sheet) {
-  ForgetWrappers(book, [sheet](HostObject o, WrapperKind k) { return ReachesSheet(o, k, sheet); });
+  const auto h = reinterpret_cast<uintptr_t>(sheet);
+  ForgetWrappers(book, [h](HostObject, WrapperKind k, const WrapperData& d) { return !BookWide(k) && d.sheet == h; });
+}
+void ForgetAllSheetWrappers(HostObject book) {
+  ForgetWrappers(book, [](HostObject, WrapperKind k, const WrapperData& d) { return !BookWide(k) && d.sheet != 0; });
 }
 void ForgetAutoFilterWrappers(HostObject book, SheetHandle sheet) {
-  ForgetWrappers(book, [sheet](HostObject o, WrapperKind k) { return ReachesAutoFilterOf(o, k, sheet); });
+  const auto h = reinterpret_cast<uintptr_t>(sheet);
+  ForgetWrappers(book, [h](HostObject o, WrapperKind k, const WrapperData& d) {
+    return !BookWide(k) && d.sheet == h && ThroughAutoFilter(o, k);
+  });
 }
 
 void DestroyWrapper(HostObject self, WrapperKind kind) {
   WrapperData* data = WrapperOf(self, kind);
-  if (BookState* state = StateOf(data->book, false)) state->wrappers.erase(self);
+  Unlink(data->link);
   if (data->owner) {
     HostObject owner = data->owner;
     data->owner = nullptr;

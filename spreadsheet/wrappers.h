@@ -18,19 +18,31 @@ void PrepareBookClass();  // fills gBookClass from its record blocks
 
 enum class WrapperKind : uint32_t { Book = 0, Sheet, Format, Font, AutoFilter, FilterColumn };
 
-// Words 0 and 1 are what host code sees (Handle, and Owner or Book); the last two let a wrapper
-// find its book, and its owner's instance data, without asking the host.
+// Every book and wrapper object of the module is on one list, without allocation, from its
+// constructor or factory to its destructor: rebinding the kit asks it whether any object still
+// holds a kit handle, and a book's wrappers are found on it.
+struct ObjectLink {
+  ObjectLink* prev;
+  ObjectLink* next;
+  HostObject self;  // null while off the list
+  WrapperKind kind;
+};
+
+// Words 0 and 1 are what host code sees (Handle, and Owner or Book); the rest let a wrapper find
+// its book, and its owner's instance data, without asking the host.
 struct WrapperData {
   uintptr_t handle;
   HostObject owner;      // locked for the wrapper's lifetime
   HostObject book;       // the book object at the end of the owner chain; not locked
   WrapperKind ownerKind;
+  uintptr_t sheet;       // the kit sheet it hangs on (a sheet's own handle); 0 for formats and fonts
+  ObjectLink link;
 };
 
-struct BookState;
 struct BookData {
   uintptr_t handle;
-  BookState* state;  // the book's wrappers and its busy flag; made on first need
+  uint32_t busy;  // a worker-thread load or save is running
+  ObjectLink link;
 };
 
 template <class T>
@@ -68,11 +80,14 @@ FilterColumnHandle FilterColumnHandleOf(HostObject column);
 // The book object behind a book or wrapper instance.
 HostObject BookObjectOf(HostObject self, WrapperKind kind);
 
-// Book objects register while they live, so that rebinding the kit can see whether any holds a book.
+// A book object joins the list from its constructor on, whatever the constructor then does; a
+// second call does nothing.
 void TrackBookObject(HostObject book);
-// Stores a kit book into a book object, releasing the one it held before.
+// Stores a kit book into a book object; the one it held before is released, and the objects made
+// from it go stale first.
 void StoreKitBook(HostObject book, BookHandle handle);
-bool AnyBookHoldsKitBook();
+// True while any book or wrapper object of the module holds a kit handle.
+bool AnyObjectHoldsKitHandle();
 void ReleaseBookState(HostObject book);
 
 // A worker-thread load or save marks its book busy for the run.
@@ -80,12 +95,13 @@ bool BookIsBusy(HostObject book);
 void SetBookBusy(HostObject book, bool busy);
 bool AnyBookBusy();
 
-// Sets the handle of the book's wrappers to 0: all of them, or those reached through the sheet
-// object(s) that stand for `sheet` (those whose owner chain passes through such a sheet object, and
-// the sheet objects themselves), or only the auto filters of `sheet` and what came through them.
+// Sets the handle of the book's wrappers to 0: all of them; or the objects of the kit sheet `sheet`
+// (its sheet objects and what hangs on it, such as its auto filter and filter columns; formats and
+// fonts belong to the book and stay); or only the auto filters of `sheet` and what came through them.
 void ForgetAllWrappers(HostObject book);
 void ForgetSheetWrappers(HostObject book, SheetHandle sheet);
 void ForgetAutoFilterWrappers(HostObject book, SheetHandle sheet);
+void ForgetAllSheetWrappers(HostObject book);  // the objects of every sheet of the book
 
 void DestroyWrapper(HostObject self, WrapperKind kind);
 template <WrapperKind kind>

@@ -236,10 +236,10 @@ int32_t XLAPI xlBookAddCustomNumFormatW(BookHandle h, const XLChar* text) {
 const XLChar* XLAPI xlBookCustomNumFormatW(BookHandle h, int32_t fmt) {
   Book* b = Enter<Book>(h);
   if (!b) return nullptr;
-  size_t i = size_t(fmt - kFirstCustomFormat);
-  if (fmt < kFirstCustomFormat || i >= b->c.customFormats.size())
+  // Tested before the subtraction, which would overflow for numbers near INT_MIN.
+  if (fmt < kFirstCustomFormat || size_t(fmt) - size_t(kFirstCustomFormat) >= b->c.customFormats.size())
     return Fail<const XLChar*>(b, "no custom number format of that number");
-  return Done(b, b->c.customFormats[i].c_str());
+  return Done(b, b->c.customFormats[size_t(fmt) - size_t(kFirstCustomFormat)].c_str());
 }
 
 double XLAPI xlBookDatePackW(BookHandle h, int32_t y, int32_t mo, int32_t d, int32_t hr, int32_t mi, int32_t s,
@@ -357,7 +357,15 @@ int32_t XLAPI xlBookSetLocaleW(BookHandle h, const char* locale) {
 
 const char* XLAPI xlBookErrorMessageW(BookHandle h) {
   Book* b = Enter<Book>(h);
-  return b ? b->error.c_str() : "invalid book handle";
+  if (!b) return "invalid book handle";
+  return b->noErrorText ? nullptr : b->error.c_str();
+}
+
+int32_t XLAPI xlStandinSetNoErrorTextW(BookHandle h, int32_t on) {
+  Book* b = Enter<Book>(h);
+  if (!b) return 0;
+  b->noErrorText = on != 0;
+  return 1;
 }
 
 int32_t XLAPI xlStandinSetSheetTypeW(SheetHandle h, int32_t type) {

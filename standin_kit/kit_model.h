@@ -200,6 +200,7 @@ struct Book {
   int32_t maxRows = 65536, maxCols = 256;
   Content c;
   std::string error = "ok";
+  bool noErrorText = false;  // xlBookErrorMessageW gives a null text, as a kit may
   std::string locale = "C";
   std::string raw;     // bytes of the last raw save
   std::u16string out;  // computed text results

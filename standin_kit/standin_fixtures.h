@@ -10,6 +10,7 @@ extern "C" {
 int32_t XLAPI xlStandinAddTableW(SheetHandle sheet, const XLChar* name, int32_t rowFirst, int32_t rowLast,
                                  int32_t colFirst, int32_t colLast, int32_t headerRowCount, int32_t totalsRowCount);
 int32_t XLAPI xlStandinSetSheetTypeW(SheetHandle sheet, int32_t type);
+int32_t XLAPI xlStandinSetNoErrorTextW(BookHandle book, int32_t on);  // xlBookErrorMessageW gives null
 int32_t XLAPI xlStandinSetNamedRangeHiddenW(SheetHandle sheet, const XLChar* name, int32_t scopeId, int32_t hidden);
 // The auto-fit area as set (-1 as a last row or column: to the end); 0 when none is set.
 int32_t XLAPI xlStandinAutoFitAreaW(SheetHandle sheet, int32_t* rowFirst, int32_t* colFirst, int32_t* rowLast,

@@ -64,13 +64,15 @@ const PropertyInfo* FindProperty(const ClassInfo* cls, const char* name) {
 
 }  // namespace
 
-HostObject Host::Impl::NewInstance(const std::string& className) {
+HostObject Host::Impl::NewInstance(const std::string& className, bool constructorMethod) {
   if (profile.refuseNewInstance.count(className)) return nullptr;
   ClassInfo* cls = FindClass(className);
   if (!cls || cls->kind == Builtin::FolderItem || cls->kind == Builtin::MemoryBlock || cls->kind == Builtin::Array)
     return nullptr;
   HostObject o = MakeObject(cls);
   if (o && cls->kind == Builtin::Plugin && cls->constructor) cls->constructor(o);
+  if (o && cls->kind == Builtin::Plugin && constructorMethod && profile.newInstanceRunsConstructor)
+    RunDefaultConstructor(*this, o);
   return o;
 }
 
@@ -141,7 +143,7 @@ bool Host::Impl::SetIntegerProperty(HostObject o, const char* name, int32_t valu
     case Builtin::Plugin: {
       const PropertyInfo* p = FindProperty(h->cls, name);
       if (!p || !p->setter) break;
-      uint8_t* data = reinterpret_cast<uint8_t*>(o) + kInstanceOffset;
+      uint8_t* data = InstanceBytes(o);
       if (p->setter == kDirectField) std::memcpy(data + p->param, &value, 4);
       else reinterpret_cast<void(HOSTCALL*)(HostObject, uint32_t, int32_t)>(p->setter)(o, p->param, value);
       return true;
@@ -174,7 +176,7 @@ bool Host::Impl::GetIntegerProperty(HostObject o, const char* name, int32_t* val
     case Builtin::Plugin: {
       const PropertyInfo* p = FindProperty(h->cls, name);
       if (!p || !p->getter) break;
-      uint8_t* data = reinterpret_cast<uint8_t*>(o) + kInstanceOffset;
+      uint8_t* data = InstanceBytes(o);
       if (p->getter == kDirectField) std::memcpy(value, data + p->param, 4);
       else *value = reinterpret_cast<int32_t(HOSTCALL*)(HostObject, uint32_t)>(p->getter)(o, p->param);
       return true;

@@ -116,7 +116,9 @@ void RegisterClass(Host::Impl& h, ClassDefinition* definition) {
   ReadProperties(w[21], w[22], layout.property, &cls->sharedProperties, &rc.sharedProperties, rc, "shared property");
   ReadMethods(w[23], w[24], layout.method, &cls->sharedMethods, &rc.sharedMethods, rc, "shared method");
 
-  definition->forSystemUse = kInstanceOffset;
+  // Its own offset, so that a module reading one class's data at another's offset is caught.
+  cls->dataOffset = kInstanceOffset + 4u * static_cast<uint32_t>(1 + h.registered.size() % 7);
+  definition->forSystemUse = cls->dataOffset;
   if (ClassInfo* old = h.FindClass(name)) {
     if (old->kind != Builtin::Plugin) {
       h.Error(std::string("PluginRegisterClass: ") + name + " is a class of the host itself");

@@ -305,7 +305,7 @@ double Host::DateGMTOffset(HostObject date) const {
 
 uint8_t* Host::InstanceData(HostObject object) const {
   ObjectHeader* h = impl_->CheckObject(object, "InstanceData");
-  return h ? reinterpret_cast<uint8_t*>(object) + kInstanceOffset : nullptr;
+  return h ? InstanceBytes(object) : nullptr;
 }
 
 std::vector<RaisedException> Host::TakeExceptions() {

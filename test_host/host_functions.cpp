@@ -121,19 +121,23 @@ HostBoolean HOSTCALL REALSetPropValueString(HostObject o, const char* name, Host
 }
 
 HostBoolean HOSTCALL REALSetPropValueInteger(HostObject o, const char* name, int32_t value) {
-  return Count(kFn_REALSetPropValueInteger).SetIntegerProperty(o, name, value, "REALSetPropValueInteger");
+  Host::Impl& h = Count(kFn_REALSetPropValueInteger);
+  return h.SetIntegerProperty(o, name, value, "REALSetPropValueInteger") && !h.profile.propValueIntegerAnswersZero;
 }
 
 HostBoolean HOSTCALL REALSetPropValueInt(HostObject o, const char* name, int32_t value) {
-  return Count(kFn_REALSetPropValueInt).SetIntegerProperty(o, name, value, "REALSetPropValueInt");
+  Host::Impl& h = Count(kFn_REALSetPropValueInt);
+  return h.SetIntegerProperty(o, name, value, "REALSetPropValueInt") && !h.profile.propValueIntegerAnswersZero;
 }
 
 HostBoolean HOSTCALL REALGetPropValueInteger(HostObject o, const char* name, int32_t* value) {
-  return Count(kFn_REALGetPropValueInteger).GetIntegerProperty(o, name, value, "REALGetPropValueInteger");
+  Host::Impl& h = Count(kFn_REALGetPropValueInteger);
+  return h.GetIntegerProperty(o, name, value, "REALGetPropValueInteger") && !h.profile.propValueIntegerAnswersZero;
 }
 
 HostBoolean HOSTCALL REALGetPropValueInt(HostObject o, const char* name, int32_t* value) {
-  return Count(kFn_REALGetPropValueInt).GetIntegerProperty(o, name, value, "REALGetPropValueInt");
+  Host::Impl& h = Count(kFn_REALGetPropValueInt);
+  return h.GetIntegerProperty(o, name, value, "REALGetPropValueInt") && !h.profile.propValueIntegerAnswersZero;
 }
 
 void* HOSTCALL REALLoadObjectMethod(HostObject o, const char* declaration) {

@@ -59,6 +59,7 @@ struct ClassInfo {
   Builtin kind = Builtin::Plugin;
   std::string superName;
   uint32_t dataSize = 0;
+  uint32_t dataOffset = 32;  // where its instance data starts; each registered class has its own
   ClassHook constructor = nullptr;
   ClassHook destructor = nullptr;
   std::vector<PropertyInfo> properties, sharedProperties;
@@ -79,7 +80,9 @@ struct NativeState {
 };
 
 // The header of every object. Words 6 and 7 are a MemoryBlock's size and data, where the module
-// reads them directly; plugin instance data follows at kInstanceOffset.
+// reads them directly; plugin instance data follows at its class's dataOffset (kInstanceOffset and
+// a few words more, different per class, the gap filled with kGapByte), and the object's memory
+// ends right after the data, its size rounded up to a word.
 struct ObjectHeader {
   uint32_t magic;
   int32_t refCount;
@@ -93,6 +96,12 @@ struct ObjectHeader {
 static_assert(sizeof(ObjectHeader) == 32, "the header is the 8 words before the instance data");
 constexpr uint32_t kInstanceOffset = 32;
 constexpr uint32_t kObjectMagic = 0x4F424A31;  // "OBJ1"
+constexpr uint8_t kGapByte = 0xA5;
+// A host Boolean is one byte; the rest of the word it travels in holds whatever was there.
+constexpr uint32_t kBooleanJunk = 0x5AA5C300;
+inline uint8_t* InstanceBytes(HostObject o) {
+  return reinterpret_cast<uint8_t*>(o) + reinterpret_cast<ObjectHeader*>(o)->cls->dataOffset;
+}
 
 // A String: the record the module reads, then the host's bookkeeping.
 struct StringBox {
@@ -139,7 +148,8 @@ struct Host::Impl {
   static ObjectHeader* Header(HostObject o) { return reinterpret_cast<ObjectHeader*>(o); }
 
   // Objects of the host's own classes.
-  HostObject NewInstance(const std::string& className);  // PluginNewInstance
+  // PluginNewInstance; with `constructorMethod`, a profile that asks for it runs "Constructor".
+  HostObject NewInstance(const std::string& className, bool constructorMethod = true);
   HostObject NewMemoryBlockObject(int32_t size);          // newMemoryBlock
   HostObject NewArray(int32_t upperBound);
   void ArrayInsert(HostObject array, int32_t index, HostObject object);
@@ -189,6 +199,8 @@ struct Internals {
 };
 
 Host::Impl& ActiveImpl();  // aborts when no host is active
+// Runs the first "Constructor" of the object's class whose parameters all have defaults, if any.
+void RunDefaultConstructor(Host::Impl& h, HostObject o);
 void* HOSTCALL Resolve(const char* name);  // the resolver handed to REALPluginMain
 void RegisterClass(Host::Impl& h, ClassDefinition* definition);  // PluginRegisterClass
 std::string Lower(std::string s);

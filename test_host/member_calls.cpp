@@ -128,7 +128,7 @@ void PushValue(Host::Impl& h, Frame& f, const TypeInfo& t, const Arg& a, const W
     }
     case TypeKind::Boolean:
       if (a.kind != Arg::Kind::Boolean) bad();
-      f.Push(a.i ? 1u : 0u);
+      f.Push(kBooleanJunk | (a.i ? 1u : 0u));
       break;
     case TypeKind::Color:
       if (a.kind != Arg::Kind::Color) bad();
@@ -340,7 +340,7 @@ Value CallMethod(Host::Impl& h, const MethodInfo& m, HostObject self, const std:
 
 // Reads a direct field as a value of the declared type.
 Value ReadField(Host::Impl& h, HostObject self, const PropertyInfo& p, const TypeInfo& t, const Where& where) {
-  const uint8_t* field = reinterpret_cast<const uint8_t*>(self) + kInstanceOffset + p.param;
+  const uint8_t* field = InstanceBytes(self) + p.param;
   uint32_t word;
   std::memcpy(&word, field, 4);
   if (t.kind == TypeKind::Int64 || t.kind == TypeKind::Double) Refuse(where.Text() + ": a direct field holds one word");
@@ -358,10 +358,10 @@ void WriteField(Host::Impl& h, HostObject self, const PropertyInfo& p, const Typ
   Frame f(where);
   PushValue(h, f, t, value, where.With("value"));
   if (f.words.size() != 1) Refuse(where.Text() + ": a direct field holds one word");
-  uint8_t* field = reinterpret_cast<uint8_t*>(self) + kInstanceOffset + p.param;
+  uint8_t* field = InstanceBytes(self) + p.param;
   uint32_t old;
   std::memcpy(&old, field, 4);
-  uint32_t word = t.kind == TypeKind::Boolean ? (value.i ? 1u : 0u) : f.words[0];
+  uint32_t word = f.words[0];  // a Boolean with junk above its byte, as in a call
   if (t.kind == TypeKind::String && word) h.LockString(reinterpret_cast<HostString>(static_cast<uintptr_t>(word)), "a direct field");
   if (t.kind == TypeKind::Object && word) h.LockObject(reinterpret_cast<HostObject>(static_cast<uintptr_t>(word)), "a direct field");
   std::memcpy(field, &word, 4);
@@ -491,9 +491,21 @@ Obj Host::New(const std::string& className, const std::string& constructorDeclar
   ClassInfo* cls = ClassNamed(h, className, "New");
   const MethodInfo* m = FindMethod(h, cls, false, constructorDeclaration, "New");
   if (Lower(m->parsed.name) != "constructor") Refuse("New: \"" + m->declaration + "\" is no constructor");
-  Obj o = New(className);
+  Obj o(h.NewInstance(className, false));
   if (o) CallMethod(h, *m, o.get(), args, "New");
   return o;
+}
+
+void RunDefaultConstructor(Host::Impl& h, HostObject o) {
+  for (ClassInfo* c = Host::Impl::Header(o)->cls; c; c = c->superName.empty() ? nullptr : h.FindClass(c->superName))
+    for (const MethodInfo& m : c->methods) {
+      if (Lower(m.parsed.name) != "constructor") continue;
+      bool defaults = true;
+      for (const Parameter& p : m.parsed.params) defaults = defaults && p.defaultText.has_value();
+      if (!defaults) continue;
+      CallMethod(h, m, o, {}, "PluginNewInstance");
+      return;
+    }
 }
 
 }  // namespace th

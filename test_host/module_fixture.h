@@ -20,6 +20,9 @@ class ModuleTest : public ::testing::Test {
  protected:
   virtual th::Profile MakeProfile() { return {}; }
   virtual std::string ModulePath() { return ZQV_MODULE_PATH; }
+  // Kit books alive in a kit the test can count (a stand-in kit DLL); -1 where none can be counted.
+  // A test ends with as many as it began with.
+  virtual int KitBooksAlive() { return -1; }
 
   void SetUp() override {
 #if !defined(_WIN32)
@@ -31,6 +34,7 @@ class ModuleTest : public ::testing::Test {
     // After start-up: blocks that registration keeps for the life of the process are not leaks.
     globalBlocksAtSetUp_ = posixwin::LiveGlobalBlocks();
 #endif
+    kitBooksAtSetUp_ = KitBooksAlive();
   }
 
   void TearDown() override {
@@ -40,6 +44,9 @@ class ModuleTest : public ::testing::Test {
     EXPECT_EQ(host->LiveObjects(), 0) << "objects leaked";
     EXPECT_EQ(host->LiveStrings(), 0) << "Strings leaked";
     EXPECT_EQ(host->OpenStringData(), 0) << "PluginGetStringData records not given back";
+    if (kitBooksAtSetUp_ >= 0) {
+      EXPECT_EQ(KitBooksAlive(), kitBooksAtSetUp_) << "kit books left alive";
+    }
 #if !defined(_WIN32)
     posixwin::ClearFaults();
     EXPECT_EQ(posixwin::LiveGlobalBlocks(), globalBlocksAtSetUp_) << "GlobalAlloc blocks leaked";
@@ -51,4 +58,5 @@ class ModuleTest : public ::testing::Test {
 
  private:
   int globalBlocksAtSetUp_ = 0;
+  int kitBooksAtSetUp_ = -1;
 };

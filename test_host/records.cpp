@@ -157,9 +157,11 @@ std::string Host::Impl::StringBytes(HostString s) const {
 // Objects ---------------------------------------------------------------------------------------
 
 HostObject Host::Impl::MakeObject(ClassInfo* cls) {
-  size_t dataSize = cls->kind == Builtin::Plugin ? cls->dataSize : 0;
-  auto* h = static_cast<ObjectHeader*>(std::calloc(1, kInstanceOffset + dataSize + 16));
+  const size_t dataSize = cls->kind == Builtin::Plugin ? (cls->dataSize + 3u) / 4u * 4u : 0;
+  const size_t offset = cls->kind == Builtin::Plugin ? cls->dataOffset : kInstanceOffset;
+  auto* h = static_cast<ObjectHeader*>(std::calloc(1, offset + dataSize));
   if (!h) return nullptr;
+  std::memset(reinterpret_cast<uint8_t*>(h) + sizeof(ObjectHeader), kGapByte, offset - sizeof(ObjectHeader));
   h->magic = kObjectMagic;
   h->refCount = 1;
   h->cls = cls;

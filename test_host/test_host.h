@@ -14,8 +14,11 @@
 //   MemoryBlocks and arrays come only from their own functions (nil by name).
 // - PluginRegisterClass reads the layout of the API level reported through RegisterPluginVersion
 //   (word 0 of the definition when none was reported): 25 words and short entries below 10.
-// - Objects have an 8-word header (MemoryBlock size and data in words 6 and 7); instance data is
-//   at offset 32, which PluginRegisterClass stores into forSystemUse.
+// - Objects have an 8-word header (MemoryBlock size and data in words 6 and 7); instance data
+//   follows at an offset of its own per registered class (36 to 60), which PluginRegisterClass
+//   stores into forSystemUse, and the object ends right after its data (rounded to a word).
+// - A Boolean argument is one byte in a word whose bits 8 to 31 are not zero, in member calls and
+//   direct-field writes alike.
 // - Freed records stay dead in a graveyard (the latest 65536 of each kind) so that misuse of them
 //   is reported in Errors() rather than crashing.
 #pragma once
@@ -51,6 +54,8 @@ struct Profile {
   // fields and convert (benchmark_host.cpp), unchecked and uncounted. Its Strings are released
   // through its own REALUnlockString (Resolver()), not through Str.
   bool benchmark = false;
+  bool propValueIntegerAnswersZero = false; // REAL{Get,Set}PropValueInteger (and older names) work, answer 0
+  bool newInstanceRunsConstructor = false;  // PluginNewInstance runs the class's "Constructor" of defaults
 };
 
 // Owned references: unlocked when they go out of scope.
@@ -280,5 +285,9 @@ Host& Current();
 
 // Strings of the benchmark host not yet released.
 int BenchmarkHostLiveStrings();
+// Runs `body`; true when it called through a null function pointer, which on linux32 ends the
+// body there instead of the test program (the state it leaves is not to be trusted). Elsewhere
+// it only runs the body.
+bool CallsThroughNil(const std::function<void()>& body);
 
 }  // namespace th

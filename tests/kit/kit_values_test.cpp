@@ -1,6 +1,7 @@
 // Values the kit computes: date serials of both systems at their edges, colours in palette and
 // RGB mode, picture types from their bytes, cell addresses and dates told from number formats.
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "kit_test_util.h"
@@ -12,6 +13,11 @@ struct DateCase {
   int32_t y, mo, d, h, mi, s, ms;
   double serial;  // NAN: refused
 };
+// Printed by its fields: GoogleTest would otherwise print the bytes, padding included.
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << (c.date1904 ? "1904 " : "1900 ") << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":"
+      << c.s << "." << c.ms;
+}
 
 class Dates : public ::testing::TestWithParam<DateCase> {};
 

@@ -54,6 +54,13 @@ struct Definition {
   }
 };
 
+// A module's class records live as long as the process, and with them the arrays converted for an
+// older host; a test's record does not, so what it points at is kept here (else it would be a leak).
+void KeepConverted(const Definition& d) {
+  static auto* kept = new std::vector<ClassDefinition>;  // never destroyed: still there when leaks are counted
+  kept->push_back(d.def);
+}
+
 class RegistrationTest : public RuntimeTest {
  protected:
   // Registers `d` with the part name set, on a fresh host of `version`.
@@ -303,6 +310,7 @@ TEST_F(OlderLayoutTest, HostReadsTwentyFiveWordsAndTheRestIsUntouched) {
 
   EXPECT_EQ(Register(d, kOldHost), std::vector<std::string>{});
   retainedBlocks_ += 6;  // the converted arrays: the host keeps pointing at them
+  KeepConverted(d);
 
   const th::RegisteredClass* c = host().Class("ProbeZQV");
   ASSERT_NE(c, nullptr);
@@ -347,6 +355,7 @@ TEST_F(OlderLayoutTest, ArrayWithoutItsCountBecomesNil) {
   d.def.methodCount = 0;
   std::vector<std::string> lines = Register(d, kOldHost);
   retainedBlocks_ += 4;
+  KeepConverted(d);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Error: The class ProbeZQV has the wrong methodCount value: 0");
   EXPECT_EQ(lines[1].rfind("Error: FixMethods called with wrong parameters: ", 0), 0u) << lines[1];

@@ -335,7 +335,7 @@ TEST_F(AutoFilters, EveryMemberTestsItsEntryThenTheHandle) {
   HostObject af = filter.get(), fc = column.get();
   th::Slot i1, i2, i3, i4, s1, s2, flag, value;
   th::Str t = S("t");
-  ExpectEntryThenHandle(book.get(), {af, fc},
+  ExpectEntryThenHandle(book.get(), {af, fc, sheet.get()},
                         {
                             {af, "ColumnSize", {}, "xlAutoFilterColumnSizeW", true},
                             {af, "GetSort", {i1, flag}, "xlAutoFilterGetSortW"},

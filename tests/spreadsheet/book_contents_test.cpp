@@ -171,10 +171,43 @@ TEST_F(BookContents, DeletedSheetsObjectsGoStaleOthersKeepWorking) {
   EXPECT_FALSE(Call(doomed.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
   EXPECT_EQ(HandleOf(again.get()), 0);
-  EXPECT_EQ(HandleOf(throughSheet.ObjectRef()), 0) << "a format obtained through the deleted sheet";
+  // Formats belong to the book, whichever object they came through.
+  EXPECT_NE(HandleOf(throughSheet.ObjectRef()), 0) << "a format obtained through the deleted sheet";
   EXPECT_NE(HandleOf(bookFormat.get()), 0) << "the book's own format object";
   EXPECT_TRUE(Call(kept.get(), decl::kWriteNumber, {0, 0, 1.0, bookFormat}).Bool());
+  EXPECT_TRUE(Call(kept.get(), decl::kWriteNumber, {1, 0, 1.0, throughSheet.ObjectRef()}).Bool());
   EXPECT_EQ(Call(book.get(), "SheetCount").Int(), 1);
+  EXPECT_EQ(Raised(), "");
+}
+
+// Without xlBookGetSheetW the module cannot tell which objects the deletion would leave with a
+// freed handle, so it deletes nothing.
+TEST_F(BookContents, DelSheetWithoutTheSheetEntryRefusesAndDeletesNothing) {
+  Bind(ZQV_KIT_NO_GET_SHEET);
+  th::Obj book = NewBook();
+  th::Obj sheet = AddSheet(book.get(), "A");
+  ASSERT_TRUE(sheet);
+  EXPECT_FALSE(Call(book.get(), "DelSheet", {0}).Bool());
+  EXPECT_EQ(Raised(), "FunctionNotFoundException: _xlBookGetSheetW missing");
+  EXPECT_EQ(Call(book.get(), "SheetCount").Int(), 1);
+  EXPECT_TRUE(Call(sheet.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
+}
+
+// Host code may call the constructor of a live book again: the old kit book goes, and with it
+// every object made from it.
+TEST_F(BookContents, TheConstructorCalledAgainLeavesTheOldBooksObjectsStale) {
+  th::Obj book = NewBook();
+  th::Obj sheet = AddSheet(book.get(), "A"), format = AddFormat(book.get());
+  th::Obj font = CallObject(book.get(), "AddFont", {nullptr});
+  ASSERT_TRUE(sheet && format && font);
+  Call(book.get(), "Constructor", {true});
+  EXPECT_EQ(Raised(), "");
+  for (HostObject o : {sheet.get(), format.get(), font.get()}) EXPECT_EQ(HandleOf(o), 0) << host->ClassOf(o);
+  EXPECT_FALSE(Call(sheet.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
+  EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
+  EXPECT_EQ(Call(book.get(), "SheetCount").Int(), 0);
+  th::Obj fresh = AddSheet(book.get(), "B");
+  EXPECT_TRUE(Call(fresh.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool());
   EXPECT_EQ(Raised(), "");
 }
 
@@ -285,6 +318,21 @@ TEST_F(BookContents, PackDateTakesTheCalendarFieldsOfAHostDate) {
   EXPECT_EQ(Call(book.get(), decl::kPackDate, {date}).Double(), 0.0);
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
   SetHandle(book.get(), handle);
+}
+
+// A host whose property functions store and read the value yet answer 0: the answer tells nothing.
+TEST_F(BookContents, DatesCrossWhenTheHostsPropertyFunctionsAnswerZero) {
+  host->profile().propValueIntegerAnswersZero = true;
+  th::Obj book = NewBook();
+  th::Obj date = host->NewDate(2024, 2, 29, 12, 30, 45);
+  const double packed = Call(book.get(), decl::kPackDateParts, {2024, 2, 29, 12, 30, 45, 0}).Double();
+  EXPECT_EQ(Call(book.get(), decl::kPackDate, {date}).Double(), packed);
+  th::Obj back = CallObject(book.get(), decl::kUnpackDate, {packed});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(host->DateField(back.get(), "Year"), 2024);
+  EXPECT_EQ(host->DateField(back.get(), "Day"), 29);
+  EXPECT_EQ(host->DateField(back.get(), "Second"), 45);
+  EXPECT_EQ(Raised(), "");
 }
 
 class UnpackDateByConstructor : public BookContents,
@@ -463,11 +511,13 @@ TEST_F(BookContents, CustomNumberFormatsAndTheDefaultFont) {
   Call(book.get(), "SetLocale", {locale});
   EXPECT_EQ(Raised(), "");
 
+  const int32_t handle = HandleOf(book.get());
   SetHandle(book.get(), 0);
   size.SetInt(77);
   EXPECT_TRUE(Call(book.get(), "DefaultFont", {size}).IsNil());
   EXPECT_EQ(size.Int(), 77) << "DefaultFont leaves its output alone when a test fails";
   EXPECT_EQ(Raised(), "NilObjectException: Object not initialized.");
+  SetHandle(book.get(), handle);
 }
 
 // Bound to a kit DLL that has only xlBookReleaseW: every member names the entry it tests first.

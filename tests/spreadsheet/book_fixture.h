@@ -74,6 +74,12 @@ inline const std::string kXlsxSignature("PK\x03\x04", 4);
 
 class BookTest : public ModuleTest {
  protected:
+  // Bound to the full stand-in kit DLL from the start, so that the fixture counts the kit books.
+  void SetUp() override {
+    ModuleTest::SetUp();
+    if (!HasFatalFailure()) BindFullKit();
+  }
+  int KitBooksAlive() override { return FullKitCounters().booksAlive; }
   void TearDown() override {
     keptStrings_.clear();
     keptObjects_.clear();

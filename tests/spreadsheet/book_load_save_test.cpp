@@ -217,6 +217,37 @@ TEST_F(BookLoadSave, MoveSheetReordersAndErrorMessageSpeaksForNoBook) {
   Debugging(false);
 }
 
+// A kit may give no error text at all: the debug log says so as it says it for any null text.
+TEST_F(BookLoadSave, ANullErrorTextIsLoggedAsNull) {
+  BindFullKit();
+  th::Obj book = FilledBook(false);
+  auto noText = KitDllSymbol<int32_t(XLAPI*)(BookHandle, int32_t)>(ZQV_KIT_FULL, "xlStandinSetNoErrorTextW");
+  ASSERT_NE(noText, nullptr);
+  noText(reinterpret_cast<BookHandle>(static_cast<uintptr_t>(static_cast<uint32_t>(host->Get(book.get(), "Handle").Int()))), 1);
+  Debugging(true);
+  host->TakeDebugLines();
+  EXPECT_TRUE(host->Get(book.get(), "ErrorMessage").IsNil());
+  EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: Error message: (null)"});
+  Debugging(false);
+}
+
+// A save whose bytes the host cannot hold failed, whatever the kit answered.
+TEST_F(BookLoadSave, SaveRawIntoAMemoryBlockTheHostCannotMakeFails) {
+  th::Obj book = FilledBook(true);
+  for (const char* declaration : {"SaveRaw(byref data as MemoryBlock) as boolean", "SaveRawMT(byref data as MemoryBlock) as boolean"})
+    for (bool withoutData : {false, true}) {
+      SCOPED_TRACE(std::string(declaration) + (withoutData ? ", a block without data" : ", no block"));
+      host->profile().failNewMemoryBlock = !withoutData;
+      host->profile().memoryBlockWithoutData = withoutData;
+      th::Slot bytes;
+      EXPECT_FALSE(host->Call(book.get(), declaration, {bytes}).Bool());
+      EXPECT_EQ(bytes.ObjectRef(), nullptr);
+      const std::string raised = Raised();
+      EXPECT_EQ(raised.rfind("OutOfMemoryException: ", 0), 0u) << raised;
+      host->profile().failNewMemoryBlock = host->profile().memoryBlockWithoutData = false;
+    }
+}
+
 TEST_F(BookLoadSave, SaveRawClearsItsOutputBeforeTheHandleTestAndFillsItAfter) {
   th::Obj book = FilledBook(true);
   th::Slot text, bytes;

@@ -55,6 +55,8 @@ TEST_F(BookOpen, EitherFormatOpensThroughEveryFormAndTheBookIsReleasedOnce) {
     xls = RawBytes(a);
     xlsx = RawBytes(b);
   }
+  // A host whose PluginNewInstance runs the constructor hands over a book holding a kit book of its own.
+  const int byConstructor = host->profile().newInstanceRunsConstructor ? 1 : 0;
   for (const OpenForm& form : kOpenForms)
     for (bool xml : {false, true}) {
       SCOPED_TRACE(std::string(form.declaration) + (xml ? ", XLSX" : ", XLS"));
@@ -67,13 +69,13 @@ TEST_F(BookOpen, EitherFormatOpensThroughEveryFormAndTheBookIsReleasedOnce) {
         EXPECT_EQ(host->Get(book.get(), "BiffVersion").Int(), xml ? 0 : 0x600);  // which attempt loaded
         EXPECT_EQ(Content(book), "a0 a1 a2 a3 a4|b0 b1 b2 b3 b4");
         // XLSX input was tried as XLS first, and that book was released at once.
-        EXPECT_EQ(FullKitCounters().booksReleased, before.booksReleased + (xml ? 1 : 0));
+        EXPECT_EQ(FullKitCounters().booksReleased, before.booksReleased + (xml ? 1 : 0) + byConstructor);
         EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive + 1);
       }
       EXPECT_EQ(error.StringRef() != nullptr, !form.withError);  // cleared by the forms that take it
       const KitCounters after = FullKitCounters();
       EXPECT_EQ(after.booksAlive, before.booksAlive);
-      EXPECT_EQ(after.booksReleased, before.booksReleased + (xml ? 2 : 1));
+      EXPECT_EQ(after.booksReleased, before.booksReleased + (xml ? 2 : 1) + byConstructor);
     }
 }
 
@@ -161,6 +163,52 @@ TEST_F(BookOpen, ABookTheHostCannotMakeReleasesTheLoadedKitBook) {
   EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive);
   EXPECT_EQ(FullKitCounters().booksReleased, before.booksReleased + 1);
   host->profile().refuseNewInstance.clear();
+}
+
+// Host code may pass one String both as the source and as the byref ErrorMessage: the source is
+// read before the output is cleared, and it stays alive while it is read.
+TEST_F(BookOpen, OneStringForTheSourceAndTheErrorMessage) {
+  std::string xls;
+  {
+    th::Obj a = FilledBook(false);
+    xls = RawBytes(a);
+  }
+  const std::string path = File("input");
+  WriteFile(path, xls);
+  for (const OpenForm& form : {kOpenForms[4], kOpenForms[6]}) {
+    SCOPED_TRACE(form.declaration);
+    th::Slot both;
+    both.Hold(S(form.source == 'p' ? path : xls));  // the variable holds the only reference
+    th::Obj book = host->CallShared("XLBookZQV", form.declaration, {both.StringRef(), both}).TakeObject();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(Content(book), "a0 a1 a2 a3 a4|b0 b1 b2 b3 b4");
+    EXPECT_EQ(both.StringRef(), nullptr);
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(host->Errors(), std::vector<std::string>{});
+  }
+}
+
+// A host whose PluginNewInstance runs the class's constructor hands over a book object that
+// already holds a kit book of its own: it is released, and the opened one takes its place.
+TEST_F(BookOpen, AHostThatRunsTheConstructorOnNewInstanceLeavesNoKitBookBehind) {
+  BindFullKit();
+  std::string xlsx;
+  {
+    th::Obj a = FilledBook(true);
+    xlsx = RawBytes(a);
+  }
+  host->profile().newInstanceRunsConstructor = true;
+  const KitCounters before = FullKitCounters();
+  {
+    th::Slot error;
+    th::Obj book = Open(kOpenForms[2], xlsx, error);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(Content(book), "a0 a1 a2 a3 a4|b0 b1 b2 b3 b4");
+    EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive + 1);
+  }
+  EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive);
+  EXPECT_EQ(Raised(), "");
+  host->profile().newInstanceRunsConstructor = false;
 }
 
 TEST_F(BookOpen, VersionOfTheKit) {

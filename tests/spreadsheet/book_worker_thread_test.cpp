@@ -4,6 +4,47 @@
 
 #include "book_fixture.h"
 
+#include <atomic>
+
+// The module's allocations through operator new, seen from the test program, which replaces it for
+// every loaded copy of the module on linux32. While watched they are counted, and they fail.
+namespace {
+std::atomic<bool> gWatchModuleAllocations{false};
+std::atomic<int> gModuleAllocations{0};
+}  // namespace
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+bool FromModule(void* caller) {
+  Dl_info info;
+  return dladdr(caller, &info) && info.dli_fname && std::strstr(info.dli_fname, "xlzqv");
+}
+void* Allocate(size_t size, void* caller) {
+  if (gWatchModuleAllocations.load() && FromModule(caller)) {
+    ++gModuleAllocations;
+    return nullptr;
+  }
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+void* operator new(size_t size) {
+  if (void* p = Allocate(size, __builtin_return_address(0))) return p;
+  throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size, __builtin_return_address(0)); }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // the new above is malloc
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
+
 namespace {
 
 const char* const kReadString = "ReadString(row as integer, col as integer) as string";
@@ -92,11 +133,17 @@ TEST_F(BookWorkerThread, WhileTheWorkRunsTheBookAndItsObjectsAreBusy) {
   th::Obj sheet = host->Call(book.get(), "Sheet(index as integer) as XLSheetZQV", {0}).TakeObject();
   th::Obj format = host->Call(book.get(), "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr}).TakeObject();
   const std::string path = File("book.xls");
+  const int32_t handle = host->Get(book.get(), "Handle").Int();
   struct Use {
     const char* what;
     std::function<bool()> refused;  // the member's failure value came back
   };
   const std::vector<Use> uses = {
+      {"Constructor, called again",
+       [&] {
+         host->Call(book.get(), "Constructor(xml as boolean = false)", {true});
+         return host->Get(book.get(), "Handle").Int() == handle && host->Get(sheet.get(), "Handle").Int() != 0;
+       }},
       {"BiffVersion", [&] { return host->Get(book.get(), "BiffVersion").Int() == 0; }},
       {"ErrorMessage", [&] { return host->Get(book.get(), "ErrorMessage").IsNil(); }},
       {"Save", [&] { return !CallBool(book.get(), "Save(path as string) as boolean", {Kept(path)}); }},
@@ -194,6 +241,37 @@ TEST_F(BookWorkerThread, DroppingTheLastReferenceDuringTheRunKeepsTheBookUntilTh
     }
     EXPECT_EQ(Raised(), "");
   }
+}
+
+// The guards and the stale-object bookkeeping need no memory of their own: with every allocation
+// of the module failing, the busy book still refuses, and objects still go stale.
+TEST_F(BookWorkerThread, TheGuardsHoldWithoutMemoryForTheModulesBookkeeping) {
+  REQUIRE_FAULT_SWITCHES();
+  const std::string path = File("book.xls");
+  {
+    th::Obj source = FilledBook(false);
+    ASSERT_TRUE(CallBool(source.get(), "Save(path as string) as boolean", {Kept(path)}));
+  }
+  gModuleAllocations = 0;
+  gWatchModuleAllocations = true;
+  th::Obj book = FilledBook(false);
+  th::Obj sheet = host->Call(book.get(), "Sheet(index as integer) as XLSheetZQV", {1}).TakeObject();
+  th::Obj format = host->Call(book.get(), "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr}).TakeObject();
+  ASSERT_TRUE(sheet && format);
+  std::string inRun;
+  host->profile().onYield = [&] {
+    if (inRun.empty()) inRun = host->Get(book.get(), "BiffVersion").Int() == 0 ? Raised() : "not refused";
+  };
+  EXPECT_TRUE(CallBool(book.get(), "LoadMT(path as string) as boolean", {Kept(path)}));
+  host->profile().onYield = nullptr;
+  EXPECT_EQ(inRun, "RuntimeException: Book is busy.");
+  EXPECT_EQ(host->Get(sheet.get(), "Handle").Int(), 0) << "the load left it stale";
+  th::Obj second = host->Call(book.get(), "Sheet(index as integer) as XLSheetZQV", {1}).TakeObject();
+  EXPECT_TRUE(CallBool(book.get(), "DelSheet(index as integer) as boolean", {1}));
+  EXPECT_EQ(host->Get(second.get(), "Handle").Int(), 0) << "the deleted sheet's object";
+  gWatchModuleAllocations = false;
+  EXPECT_EQ(gModuleAllocations, 0) << "allocations of the module";
+  EXPECT_EQ(Raised(), "");
 }
 
 TEST_F(BookWorkerThread, WithoutAThreadEveryMemberGivesFalseAndChangesNothing) {

@@ -43,6 +43,12 @@ constexpr const char* kLoadLibrary = "LoadLibrary(Path as string) as boolean";
 
 class ContentsTest : public ModuleTest {
  protected:
+  // Bound to the full stand-in kit DLL from the start, so that the fixture counts the kit books.
+  void SetUp() override {
+    ModuleTest::SetUp();
+    if (!HasFatalFailure()) Bind(ZQV_KIT_FULL);
+  }
+  int KitBooksAlive() override { return FullKitCounters().booksAlive; }
   th::Value Call(HostObject self, const std::string& declaration, std::vector<th::Arg> args = {}) {
     return host->Call(self, declaration, std::move(args));
   }
@@ -81,6 +87,16 @@ class ContentsTest : public ModuleTest {
   void Bind(const char* dll) {
     th::Str path = S(th::NativePath(dll));
     ASSERT_TRUE(host->CallShared("XLBookZQV", decl::kLoadLibrary, {path}).Bool()) << dll;
+  }
+
+  // Binds the module to a kit DLL while `objects` hold kit handles. The module refuses to rebind
+  // while any object holds one, so their handles are hidden for the rebinding and given back after;
+  // tests do this only where every call that follows stops at an empty entry, or the kit is the same.
+  void BindHiding(const char* dll, const std::vector<HostObject>& objects) {
+    std::vector<int32_t> handles;
+    for (HostObject o : objects) handles.push_back(HandleOf(o)), SetHandle(o, 0);
+    Bind(dll);
+    for (size_t i = 0; i < objects.size(); ++i) SetHandle(objects[i], handles[i]);
   }
 
   // A kit function of the full DLL, to look at what the module's calls left in the kit.
@@ -122,13 +138,12 @@ class ContentsTest : public ModuleTest {
     for (const MemberCall& c : calls) run(c, "NilObjectException: Object not initialized.");
     EXPECT_EQ(KitCalls(), kitCalls) << "nothing reached the kit";
     for (size_t i = 0; i < objects.size(); ++i) SetHandle(objects[i], handles[i]);
-    const int32_t bookHandle = HandleOf(book);
-    SetHandle(book, 0);  // so that the kit can be rebound
-    Bind(ZQV_KIT_ONLY_RELEASE);
+    std::vector<HostObject> holders(objects);
+    holders.push_back(book);
+    BindHiding(ZQV_KIT_ONLY_RELEASE, holders);
     Debugging(true);
     for (const MemberCall& c : calls) run(c, "");
     Debugging(false);
-    Bind(ZQV_KIT_FULL);
-    SetHandle(book, bookHandle);
+    BindHiding(ZQV_KIT_FULL, holders);
   }
 };

@@ -403,11 +403,10 @@ TEST_F(FormatsAndFonts, RefusedMembersGiveTheirFailureValueAndChangeNothing) {
   }
   checkUnchanged();
 
-  // With every entry empty but xlBookReleaseW; the book's own handle is hidden meanwhile, since the
-  // kit is rebound only while no book object holds a kit book.
-  const int32_t bookHandle = HandleOf(book.get());
-  SetHandle(book.get(), 0);
-  Bind(ZQV_KIT_ONLY_RELEASE);
+  // With every entry empty but xlBookReleaseW (the objects hide their handles while the kit is
+  // rebound, which the module refuses while any object holds one).
+  const std::vector<HostObject> holders = {book.get(), format.get(), font.get(), other.get()};
+  BindHiding(ZQV_KIT_ONLY_RELEASE, holders);
   Debugging(true);
   for (bool withoutHandle : {false, true})  // the entry is tested before the handle
     for (Member& m : members) {
@@ -419,8 +418,7 @@ TEST_F(FormatsAndFonts, RefusedMembersGiveTheirFailureValueAndChangeNothing) {
       SetHandle(m.object, m.object == format.get() ? formatHandle : fontHandle);
     }
   Debugging(false);
-  Bind(ZQV_KIT_FULL);
-  SetHandle(book.get(), bookHandle);
+  BindHiding(ZQV_KIT_FULL, holders);
   checkUnchanged();
 }
 

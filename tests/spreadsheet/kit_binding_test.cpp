@@ -17,6 +17,7 @@ const char* const kNewBook = "Constructor(xml as boolean = false)";
 
 class KitBinding : public ModuleTest {
  protected:
+  int KitBooksAlive() override { return FullKitCounters().booksAlive; }
   bool LoadLibrary(const std::string& path) {
     th::Str s = host->NewString(path);
     return host->CallShared("XLBookZQV", kLoadByPath, {s}).Bool();
@@ -150,18 +151,63 @@ TEST_F(KitBinding, TwoSuccessfulLoadsBothBind) {
 }
 
 TEST_F(KitBinding, RebindingIsRefusedWhileABookHoldsAKitBook) {
+  ASSERT_TRUE(LoadLibrary(ZQV_KIT_FULL));
   th::Obj book = NewBook();
   SetDebugging(true);
   host->TakeDebugLines();
-  EXPECT_FALSE(LoadLibrary(ZQV_KIT_FULL));
+  EXPECT_FALSE(LoadLibrary(ZQV_KIT_NO_VERSION));
   EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: rbLoadLibraryS"});  // nothing rebound
-  const KitCounters before = FullKitCounters();
+  SetDebugging(false);
   th::Obj other = NewBook();
-  EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive);  // still the kit inside the module
+  EXPECT_NE(HandleOf(other), 0u) << "still the full DLL";
 
+  const int32_t handles[2] = {host->Get(book.get(), "Handle").Int(), host->Get(other.get(), "Handle").Int()};
   host->Set(book.get(), "Handle", 0);  // host code may drop the handle itself ...
   host->Set(other.get(), "Handle", 0);
   EXPECT_TRUE(LoadLibrary(ZQV_KIT_FULL));  // ... then nothing holds a kit book
+  host->Set(book.get(), "Handle", handles[0]);  // the same DLL: its books are released by it
+  host->Set(other.get(), "Handle", handles[1]);
+}
+
+// Sheets, formats and fonts hold handles of the kit that made them as much as books do.
+TEST_F(KitBinding, RebindingIsRefusedWhileAnyObjectHoldsAHandleOfTheOldKit) {
+  ASSERT_TRUE(LoadLibrary(ZQV_KIT_FULL));
+  th::Obj book = NewBook();
+  th::Obj sheet = host->Call(book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV")
+                      .TakeObject();
+  th::Obj format = host->Call(book.get(), "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr}).TakeObject();
+  th::Obj font = host->Call(book.get(), "AddFont(initFont as XLFontZQV = nil) as XLFontZQV", {nullptr}).TakeObject();
+  const HostObject objects[] = {book.get(), sheet.get(), format.get(), font.get()};
+  int32_t handles[4];
+  for (int i = 0; i < 4; ++i) {
+    handles[i] = host->Get(objects[i], "Handle").Int();
+    ASSERT_NE(handles[i], 0);
+  }
+  for (int kept = 0; kept < 4; ++kept) {
+    SCOPED_TRACE(host->ClassOf(objects[kept]));
+    for (int i = 0; i < 4; ++i) host->Set(objects[i], "Handle", i == kept ? handles[i] : 0);
+    EXPECT_FALSE(LoadLibrary(ZQV_KIT_NO_VERSION));
+  }
+  for (HostObject o : objects) host->Set(o, "Handle", 0);
+  EXPECT_TRUE(LoadLibrary(ZQV_KIT_FULL));
+  for (int i = 0; i < 4; ++i) host->Set(objects[i], "Handle", handles[i]);
+}
+
+// A book counts from its constructor on, even when the constructor raised: a handle host code
+// writes into it later belongs to the kit bound then.
+TEST_F(KitBinding, ABookWhoseConstructorRaisedStillCounts) {
+  ASSERT_TRUE(LoadLibrary(ZQV_KIT_ONLY_RELEASE));
+  th::Obj book = NewBook();
+  ASSERT_EQ(host->TakeExceptions().size(), 1u);
+  ASSERT_TRUE(LoadLibrary(ZQV_KIT_FULL));
+  th::Obj donor = NewBook();
+  const int32_t handle = host->Get(donor.get(), "Handle").Int();
+  host->Set(donor.get(), "Handle", 0);
+  host->Set(book.get(), "Handle", handle);
+  EXPECT_FALSE(LoadLibrary(ZQV_KIT_NO_VERSION));
+  const KitCounters before = FullKitCounters();
+  book = th::Obj();
+  EXPECT_EQ(FullKitCounters().booksAlive, before.booksAlive - 1) << "released by the kit that made it";
 }
 
 }  // namespace

@@ -409,8 +409,9 @@ TEST_F(SheetCells, MissingEntriesAreNamedBeforeAnyOtherTest) {
   th::Obj dllBook = NewBook();
   th::Obj dllSheet = AddSheet(dllBook.get(), "S");
   ASSERT_TRUE(dllSheet);
-  const int32_t bookHandle = HandleOf(dllBook.get());
+  const int32_t bookHandle = HandleOf(dllBook.get()), sheetHandle = HandleOf(dllSheet.get());
   SetHandle(dllBook.get(), 0);
+  SetHandle(dllSheet.get(), 0);  // no object may hold a handle of the old kit
   Bind(ZQV_KIT_ONLY_RELEASE);
   th::Obj date = host->NewDate(2020, 1, 1);
   th::Slot out;
@@ -442,6 +443,7 @@ TEST_F(SheetCells, MissingEntriesAreNamedBeforeAnyOtherTest) {
   Debugging(false);
   Bind(ZQV_KIT_FULL);
   SetHandle(dllBook.get(), bookHandle);
+  SetHandle(dllSheet.get(), sheetHandle);
   EXPECT_TRUE(Call(dllSheet.get(), decl::kWriteNumber, {0, 0, 1.0}).Bool()) << "bound again, it works";
 }
 

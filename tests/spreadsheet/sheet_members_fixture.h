@@ -89,16 +89,15 @@ class SheetMembersTest : public ContentsTest {
   // On linux32 the POSIX layer hides the one function from a kit that has all others; Windows'
   // own GetProcAddress cannot, so there the kit is one that has none of them.
   void ExpectEachNamesItsMissingEntry(const std::vector<SheetMember>& members) {
-    const int32_t bookHandle = HandleOf(book.get());
-    SetHandle(book.get(), 0);  // the kit is rebound only while no book object holds a kit book
+    const std::vector<HostObject> holders = {book.get(), sheet.get()};
 #if defined(_WIN32)
-    Bind(ZQV_KIT_ONLY_RELEASE);
+    BindHiding(ZQV_KIT_ONLY_RELEASE, holders);
 #endif
     for (const SheetMember& m : members) {
       SCOPED_TRACE(m.member);
 #if !defined(_WIN32)
-      posixwin::HideExport(m.entry);
-      Bind(ZQV_KIT_FULL);
+      posixwin::HideProcAddress(m.entry);
+      BindHiding(ZQV_KIT_FULL, holders);
 #endif
       Debugging(true);
       Fill(m);
@@ -110,10 +109,9 @@ class SheetMembersTest : public ContentsTest {
       ExpectRefused(m, v, calls);
     }
 #if !defined(_WIN32)
-    posixwin::HideExport(nullptr);
+    posixwin::HideProcAddress(nullptr);
 #endif
-    Bind(ZQV_KIT_FULL);
-    SetHandle(book.get(), bookHandle);
+    BindHiding(ZQV_KIT_FULL, holders);
   }
 
   // The registered names of a member list, without their parameters.

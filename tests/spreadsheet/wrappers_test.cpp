@@ -17,6 +17,7 @@ const char* const kReadString = "ReadString(row as integer, col as integer) as s
 
 class Wrappers : public ModuleTest {
  protected:
+  int KitBooksAlive() override { return FullKitCounters().booksAlive; }
   th::Obj NewBook() { return host->New("XLBookZQV", "Constructor(xml as boolean = false)", {false}); }
   th::Obj AddSheet(const th::Obj& book) { return host->Call(book.get(), kAddSheet).TakeObject(); }
   bool Write(const th::Obj& sheet, const char* text) {
@@ -50,14 +51,21 @@ TEST_F(Wrappers, AHandleWrittenAsZeroRefusesEveryMemberUntilItIsWrittenBack) {
 }
 
 TEST_F(Wrappers, TheEntryIsTestedBeforeTheHandle) {
+  ASSERT_TRUE(host->CallShared("XLBookZQV", "LoadLibrary(Path as string) as boolean", {host->NewString(ZQV_KIT_FULL)}).Bool());
   th::Obj book = NewBook();
   th::Obj sheet = AddSheet(book);
-  host->Set(book.get(), "Handle", 0);  // nothing holds a kit book now, so the table may be rebound
+  const int32_t bookHandle = host->Get(book.get(), "Handle").Int();
+  const int32_t sheetHandle = host->Get(sheet.get(), "Handle").Int();
+  // The table may be rebound only once no object holds a handle of the old kit.
+  host->Set(book.get(), "Handle", 0);
+  host->Set(sheet.get(), "Handle", 0);
   ASSERT_TRUE(host->CallShared("XLBookZQV", "LoadLibrary(Path as string) as boolean", {host->NewString(ZQV_KIT_ONLY_RELEASE)})
                   .Bool());
-  host->Set(sheet.get(), "Handle", 0);
   EXPECT_FALSE(Write(sheet, "x"));
   EXPECT_EQ(Raised(), std::vector<std::string>{"FunctionNotFoundException: _xlSheetWriteStrW missing"});
+  ASSERT_TRUE(host->CallShared("XLBookZQV", "LoadLibrary(Path as string) as boolean", {host->NewString(ZQV_KIT_FULL)}).Bool());
+  host->Set(book.get(), "Handle", bookHandle);  // released by the kit that made it
+  host->Set(sheet.get(), "Handle", sheetHandle);
 }
 
 TEST_F(Wrappers, ASheetKeepsItsBookAliveAndItsDestructorReleasesNothing) {
