@@ -366,11 +366,12 @@ inline void FillTextOutput(HostString* slot, const XLChar* text) {
 // Host code may pass one String or object both by value and for a byref output (Load2(s, s)):
 // clearing the output would release what the by-value argument still needs. A member with a byref
 // String or object output holds its by-value Strings and objects for the call.
-inline void HoldValue(HostString s) { if (s) REALLockString(s); }
-inline void HoldValue(HostObject o) { if (o) REALLockObject(o); }
+// A host that cannot lock (or unlock) gets neither call: an unlock without its lock would free it.
+inline void HoldValue(HostString s) { if (s && HostCanLockStrings()) REALLockString(s); }
+inline void HoldValue(HostObject o) { if (o && HostCanLockObjects()) REALLockObject(o); }
 template <class T> inline void HoldValue(T) {}
-inline void LetGoValue(HostString s) { if (s) REALUnlockString(s); }
-inline void LetGoValue(HostObject o) { if (o) REALUnlockObject(o); }
+inline void LetGoValue(HostString s) { if (s && HostCanLockStrings()) REALUnlockString(s); }
+inline void LetGoValue(HostObject o) { if (o && HostCanLockObjects()) REALUnlockObject(o); }
 template <class T> inline void LetGoValue(T) {}
 
 template <class... H>

@@ -81,7 +81,7 @@ int32_t KitCalls() {
   static auto f = KitSymbol<int32_t(XLAPI*)()>("xlStandinCalls");
   return f ? f() : 0;
 }
-int32_t KitBooksAlive() {
+int32_t KitDllBooksAlive() {
   static auto f = KitSymbol<int32_t(XLAPI*)()>("xlStandinBooksAlive");
   return f ? f() : 0;
 }
@@ -364,8 +364,8 @@ class Sweep : public ModuleTest {
     if (host->OpenStringData() && !lacks.count("PluginDisposeStringData")) Finding(c, "PluginGetStringData records not given back");
     if (posixwin::LiveGlobalBlocks() != blocksBaseline_)
       Finding(c, std::to_string(posixwin::LiveGlobalBlocks() - blocksBaseline_) + " GlobalAlloc block(s) leaked");
-    if (bound_ && !keepsObjects && KitBooksAlive() != kitBooksBefore)
-      Finding(c, std::to_string(KitBooksAlive() - kitBooksBefore) + " kit book(s) leaked");
+    if (bound_ && !keepsObjects && KitDllBooksAlive() != kitBooksBefore)
+      Finding(c, std::to_string(KitDllBooksAlive() - kitBooksBefore) + " kit book(s) leaked");
     // Leave the next member a clean slate whatever this one did.
     blocksBaseline_ = posixwin::LiveGlobalBlocks();
   }
@@ -487,7 +487,7 @@ class Sweep : public ModuleTest {
   void SweepAll(const Plan& plan, const std::function<void(const Case&, const Outcome&)>& judge = nullptr) {
     for (const Member& m : members_) {
       if (!Selected(m) || Skipped(m) || !host->Class(m.cls)) continue;
-      const int books = KitBooksAlive();
+      const int books = KitDllBooksAlive();
       blocksBaseline_ = posixwin::LiveGlobalBlocks();
       {
         World w(*host, plan.level, plan.bigStrings ? BigStringValues(big_) : std::vector<Value>());
@@ -610,9 +610,9 @@ TEST_F(Sweep, EachKitEntryEmptyInTurn) {
   std::map<std::string, std::set<std::string>> entriesOf;  // member -> entries whose loss it reports
   for (const char* name : kNames) {
     if (!pickEntry.empty() && pickEntry != name) continue;
-    posixwin::HideExport(name);
+    posixwin::HideProcAddress(name);
     Bind();
-    posixwin::HideExport(nullptr);
+    posixwin::HideProcAddress(nullptr);
     const std::string expected = std::string("_") + name + " missing";
     std::map<std::string, std::map<std::string, std::string>> raised;  // member -> state -> exception
     Plan plan{std::string("kit entry ") + name + " empty", Values::Benign, World::FreshAndHandle0};
@@ -709,7 +709,7 @@ TEST_F(Sweep, WorkerThreadMembersUnderReentry) {
     if (!m.WorkerThread() || !Selected(m)) continue;
     for (bool xml : {false, true}) {
       const std::string state = std::string("filled ") + (xml ? "XLSX" : "XLS") + " book";
-      const int books = KitBooksAlive();
+      const int books = KitDllBooksAlive();
       blocksBaseline_ = posixwin::LiveGlobalBlocks();
       {
         World w(*host, World::Every, BigStringValues(big_));
@@ -758,7 +758,7 @@ TEST_F(Sweep, FuzzedTextAndWorkbookBytes) {
   const uint32_t kEncodings[] = {kREALTextEncodingUTF16, kREALTextEncodingUTF8, kREALTextEncodingUTF32,
                                  kREALTextEncodingASCII, kREALTextEncodingWindowsLatin1, kREALTextEncodingISOLatin1,
                                  kREALTextEncodingMacRoman, kREALTextEncodingUnknown, 0x12345};
-  const int books = KitBooksAlive();
+  const int books = KitDllBooksAlive();
   blocksBaseline_ = posixwin::LiveGlobalBlocks();
   {
     World w(*host, World::Fresh, BigStringValues(big_));
