@@ -613,6 +613,9 @@ TEST_F(Sweep, EachKitEntryEmptyInTurn) {
     posixwin::HideProcAddress(name);
     Bind();
     posixwin::HideProcAddress(nullptr);
+    // Without xlBookReleaseW no kit book can be given back: those books are the kit's to keep.
+    const bool noRelease = std::string(name) == "xlBookReleaseW";
+    if (noRelease && __lsan_disable) __lsan_disable();
     const std::string expected = std::string("_") + name + " missing";
     std::map<std::string, std::map<std::string, std::string>> raised;  // member -> state -> exception
     Plan plan{std::string("kit entry ") + name + " empty", Values::Benign, World::FreshAndHandle0};
@@ -624,6 +627,7 @@ TEST_F(Sweep, EachKitEntryEmptyInTurn) {
         Finding(c, "raised \"" + e.message.value_or("<nil>") + "\" where only " + name + " is empty");
       if (e.className == "FunctionNotFoundException") entriesOf[c.member->Name()].insert(name);
     });
+    if (noRelease && __lsan_enable) __lsan_enable();
     for (const auto& [member, states] : raised) {
       bool reports = false;
       for (const auto& [state, what] : states) reports |= what == "FunctionNotFoundException: " + expected;
