@@ -16,7 +16,6 @@
 // With --instructions[=cells] the program instead runs each member and its direct call over a fixed
 // loop under callgrind's client requests, one dump per loop; scripts/bench-instructions reads them.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -24,7 +23,6 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #define CALLGRIND_DUMP_STATS_AT(text) ((void)(text))
 #endif
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,13 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "libxl_api.h"
-#include "test_host.h"
+#include "bench_module.h"
 #include "utf.h"
 
 extern "C" {
 int32_t XLAPI xlStandinCalls(void);  // the stand-in kit's count of calls into it
-int32_t XLAPI xlSheetWriteNumW(SheetHandle sheet, int32_t row, int32_t col, double value, FormatHandle format);
 double XLAPI xlSheetReadNumW(SheetHandle sheet, int32_t row, int32_t col, FormatHandle* format);
 int32_t XLAPI xlSheetWriteStrW(SheetHandle sheet, int32_t row, int32_t col, const XLChar* value, FormatHandle format);
 const XLChar* XLAPI xlSheetReadStrW(SheetHandle sheet, int32_t row, int32_t col, FormatHandle* format);
@@ -80,10 +76,8 @@ struct HostFns {
   }
 };
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "cells_bench: %s\n", why.c_str());
-  std::exit(1);
-}
+using bench::Fail;
+using bench::ThreadNanoseconds;
 
 std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 std::string Utf8(const std::u16string& text) {
@@ -109,19 +103,10 @@ struct Setup {
   std::vector<std::u16string> asciiText, nonAsciiText;
 
   Setup(int32_t cellCount, bool benchmarkHost) : cells(cellCount), host(Profile(benchmarkHost)) {
-    if (!host.Load(ZQV_MODULE_PATH)) Fail("cannot load the module " ZQV_MODULE_PATH);
-    Dl_info dll{};
-    if (!dladdr(reinterpret_cast<void*>(&xlSheetWriteNumW), &dll) || !dll.dli_fname) Fail("cannot find the kit DLL");
-    th::Str path = host.NewString(dll.dli_fname);
-    if (!host.CallShared("XLBookZQV", "LoadLibrary(Path as string) as boolean", {path}).Bool())
-      Fail(std::string("the module cannot bind to ") + dll.dli_fname);
-    book = host.New("XLBookZQV", "Constructor(xml as boolean = false)", {true});
-    th::Str name = host.NewString("Cells");
-    moduleSheet =
-        host.Call(book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV", {name})
-            .TakeObject();
-    if (!moduleSheet) Fail("no sheet");
-    kitSheet = reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(host.Get(moduleSheet.get(), "Handle").Int()));
+    bench::LoadBoundToLinkedKit(host);
+    book = bench::NewXlsxBook(host);
+    moduleSheet = bench::AddSheet(host, book, "Cells");
+    kitSheet = bench::KitHandle<SheetHandle>(host, moduleSheet);
 
     writeNumber = Member<WriteNumberFn>(
         "WriteNumber(row as integer, col as integer, value as double, format as XLFormatZQV = nil) as boolean");
@@ -157,12 +142,7 @@ struct Setup {
 
   template <class F>
   F Member(const char* declaration) {
-    const th::RegisteredClass* sheet = host.Class("XLSheetZQV");
-    if (!sheet) Fail("XLSheetZQV is not registered");
-    const ClassDefinition* d = sheet->definition;
-    for (uint32_t i = 0; i < d->methodCount; ++i)
-      if (std::string(d->methods[i].declaration) == declaration) return reinterpret_cast<F>(d->methods[i].function);
-    Fail(std::string("no member ") + declaration);
+    return bench::MemberFunction<F>(host, "XLSheetZQV", declaration);
   }
 
   // Every cell holds its value before any read is timed.
@@ -174,12 +154,6 @@ struct Setup {
     }
   }
 };
-
-double ThreadNanoseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e9 + t.tv_nsec;
-}
 
 // One pass over the 100,000 cells; returns its CPU time in nanoseconds.
 using Pass = double (*)(Setup&);

@@ -10,17 +10,12 @@
 // iteration copies into a fresh destination book on each side, in turns, timed on the thread's CPU
 // clock; making and releasing the destination books is not timed.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <time.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "libxl_api.h"
-#include "test_host.h"
+#include "bench_module.h"
 
 extern "C" {
 #define ZQV_BENCH_DECLARE(result, name, params) result XLAPI name params;
@@ -34,16 +29,8 @@ constexpr int32_t kColumns = 10;
 constexpr const char* kCopySheet = "CopySheet(dest as XLBookZQV, Options as XLCopyOptionsZQV = nil)";
 using CopySheetFn = void(HOSTCALL*)(HostObject, HostObject, HostObject);
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "copy_bench: %s\n", why.c_str());
-  std::exit(1);
-}
-
-double ThreadNanoseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e9 + t.tv_nsec;
-}
+using bench::Fail;
+using bench::ThreadNanoseconds;
 
 // The host, the member's function, and one source book per size.
 struct Setup {
@@ -56,23 +43,12 @@ struct Setup {
   std::map<int32_t, Source> sources;
 
   Setup() {
-    if (!host.Load(ZQV_MODULE_PATH)) Fail("cannot load the module " ZQV_MODULE_PATH);
-    Dl_info dll{};
-    if (!dladdr(reinterpret_cast<void*>(&xlSheetWriteNumW), &dll) || !dll.dli_fname) Fail("cannot find the kit DLL");
-    th::Str path = host.NewString(dll.dli_fname);
-    if (!host.CallShared("XLBookZQV", "LoadLibrary(Path as string) as boolean", {path}).Bool())
-      Fail(std::string("the module cannot bind to ") + dll.dli_fname);
-    const ClassDefinition* d = host.Class("XLSheetZQV")->definition;
-    for (uint32_t i = 0; i < d->methodCount; ++i)
-      if (std::string(d->methods[i].declaration) == kCopySheet)
-        copySheet = reinterpret_cast<CopySheetFn>(d->methods[i].function);
-    if (!copySheet) Fail("no member CopySheet");
+    bench::LoadBoundToLinkedKit(host);
+    copySheet = bench::MemberFunction<CopySheetFn>(host, "XLSheetZQV", kCopySheet);
   }
 
-  th::Obj NewBook() { return host.New("XLBookZQV", "Constructor(xml as boolean = false)", {true}); }
-  BookHandle KitBook(const th::Obj& book) {
-    return reinterpret_cast<BookHandle>(static_cast<uintptr_t>(host.Get(book.get(), "Handle").Int()));
-  }
+  th::Obj NewBook() { return bench::NewXlsxBook(host); }
+  BookHandle KitBook(const th::Obj& book) { return bench::KitHandle<BookHandle>(host, book); }
 
   // Numbers in even columns, text in odd ones; three formats (one with a custom number format)
   // sharing one font, on every other cell.
@@ -80,12 +56,9 @@ struct Setup {
     Source& s = sources[cells];
     if (s.book) return s;
     s.book = NewBook();
-    th::Str name = host.NewString("Source");
-    s.sheet =
-        host.Call(s.book.get(), "AddSheet(name as string = \"\", initSheet as XLSheetZQV = nil) as XLSheetZQV", {name})
-            .TakeObject();
+    s.sheet = bench::AddSheet(host, s.book, "Source");
     BookHandle b = KitBook(s.book);
-    s.kitSheet = reinterpret_cast<SheetHandle>(static_cast<uintptr_t>(host.Get(s.sheet.get(), "Handle").Int()));
+    s.kitSheet = bench::KitHandle<SheetHandle>(host, s.sheet);
     FontHandle font = xlBookAddFontW(b, nullptr);
     xlFontSetBoldW(font, 1);
     FormatHandle formats[3];

@@ -56,6 +56,49 @@ int main(int argc, char** argv) {
     Show("ReadString(0, 0):", host.Utf8(back.StringRef()));
     Show("ReadNumber(0, 1):",
          std::to_string(host.Call(sheet.get(), "ReadNumber(row as integer, col as integer) as double", {0, 1}).Double()));
+
+    // A bold font in a format, a merged title, an auto filter with one column's value.
+    th::Obj font = host.Call(book.get(), "AddFont(initFont as XLFontZQV = nil) as XLFontZQV", {nullptr}).TakeObject();
+    th::Obj format =
+        host.Call(book.get(), "AddFormat(initFormat as XLFormatZQV = nil) as XLFormatZQV", {nullptr}).TakeObject();
+    if (font && format) {
+      host.Set(font.get(), "Bold", true);
+      host.Set(font.get(), "Size", 14);
+      host.Set(format.get(), "Font", font);
+      th::Str title = host.NewString("Price list");
+      host.Call(sheet.get(), "WriteString(row as integer, col as integer, value as string, format as XLFormatZQV = nil) as boolean",
+                {2, 0, title, format});
+      host.Call(sheet.get(), "SetMerge(rowFirst as integer, rowLast as integer, colFirst as integer, colLast as integer) as boolean",
+                {2, 2, 0, 1});
+      th::Obj back = host.Call(sheet.get(), "CellFormat(row as integer, col as integer) as XLFormatZQV", {2, 0}).TakeObject();
+      th::Obj backFont = back ? host.Get(back.get(), "Font").TakeObject() : th::Obj();
+      Show("CellFormat(2, 0).Font.Bold, Size:",
+           backFont ? std::string(host.Get(backFont.get(), "Bold").Bool() ? "true" : "false") + ", " +
+                          std::to_string(host.Get(backFont.get(), "Size").Int())
+                    : "no font");
+      Show("MergeSize:", std::to_string(host.Get(sheet.get(), "MergeSize").Int()));
+    }
+    th::Obj filter = host.Get(sheet.get(), "AutoFilter").TakeObject();
+    if (filter) {
+      host.Call(filter.get(), "SetRef(rowFirst as Integer, rowLast as Integer, colFirst as Integer, colLast as Integer)",
+                {0, 1, 0, 1});
+      th::Obj column = host.Call(filter.get(), "Column(colId as Integer) as XLFilterColumnZQV", {0}).TakeObject();
+      th::Str value = host.NewString("Caf\xC3\xA9 cr\xC3\xA8me");
+      if (column) host.Call(column.get(), "AddFilter(Filter as String)", {value});
+      Show("AutoFilter ColumnSize:", std::to_string(host.Get(filter.get(), "ColumnSize").Int()));
+    }
+
+    // The sheet copied into an XLS book, without its formats.
+    th::Obj xls = host.New("XLBookZQV", "Constructor(xml as boolean = false)", {false});
+    th::Obj options = host.New("XLCopyOptionsZQV", "Constructor", {});
+    if (xls && options) {
+      host.Set(options.get(), "CopyFormat", false);
+      host.Call(sheet.get(), "CopySheet(dest as XLBookZQV, Options as XLCopyOptionsZQV = nil)", {xls, options});
+      th::Obj copy = host.Call(xls.get(), "Sheet(index as integer) as XLSheetZQV", {0}).TakeObject();
+      th::Value copied =
+          copy ? host.Call(copy.get(), "ReadString(row as integer, col as integer) as string", {2, 0}) : th::Value();
+      Show("CopySheet into an XLS book, ReadString(2, 0):", copy ? host.Utf8(copied.StringRef()) : "no sheet");
+    }
   }
   const std::string path = TempPath("zqv_demo.xlsx");
   th::Str pathString = host.NewString(path);

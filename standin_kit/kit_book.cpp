@@ -33,11 +33,17 @@ SheetHandle SheetHandleOf(Sheet* s) { return HandleOf<SheetHandle>(s); }
 // A template sheet, format or font must be a live record of the same book.
 template <class T, class H>
 bool TakeTemplate(Book* b, H h, T*& out) {
-  out = nullptr;
-  if (!h) return true;
-  out = static_cast<T*>(Find(h, T::kKind));
-  if (!out) return Fail(b, "invalid template handle", false);
-  return out->book == b || Fail(b, "template belongs to another book", false);
+  return TakeOwn(b, h, out, "template");
+}
+
+// A new format or font of the book, listed last and enlisted; its handle.
+template <class H, class T>
+H Adopt(Book* b, std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> made) {
+  made->book = b;
+  T* raw = made.get();
+  list.push_back(std::move(made));
+  Enlist(raw, T::kKind);
+  return Done(b, HandleOf<H>(raw));
 }
 
 SheetHandle PlaceSheet(Book* b, int32_t index, const XLChar* name, SheetHandle init) {
@@ -177,12 +183,8 @@ FormatHandle XLAPI xlBookAddFormatW(BookHandle h, FormatHandle init) {
   if (!b || !TakeTemplate(b, init, from)) return nullptr;
   auto f = std::make_unique<Format>();
   if (from) *f = *from;
-  f->book = b;
   if (!from) f->font = b->c.fonts.empty() ? nullptr : b->c.fonts[0].get();
-  Format* raw = f.get();
-  b->c.formats.push_back(std::move(f));
-  Enlist(raw, Kind::Format);
-  return Done(b, HandleOf<FormatHandle>(raw));
+  return Adopt<FormatHandle>(b, b->c.formats, std::move(f));
 }
 
 FontHandle XLAPI xlBookAddFontW(BookHandle h, FontHandle init) {
@@ -195,11 +197,7 @@ FontHandle XLAPI xlBookAddFontW(BookHandle h, FontHandle init) {
   } else if (!b->c.fonts.empty()) {  // a new font starts as the default font's name and size
     f->name = b->c.fonts[0]->name, f->a[Font::Size] = b->c.fonts[0]->a[Font::Size];
   }
-  f->book = b;
-  Font* raw = f.get();
-  b->c.fonts.push_back(std::move(f));
-  Enlist(raw, Kind::Font);
-  return Done(b, HandleOf<FontHandle>(raw));
+  return Adopt<FontHandle>(b, b->c.fonts, std::move(f));
 }
 
 FormatHandle XLAPI xlBookFormatW(BookHandle h, int32_t index) {

@@ -21,12 +21,6 @@ bool CheckText(Book* b, const XLChar* text) { return text || Fail(b, "text is nu
 
 bool CheckColor(Book* b, int32_t color) { return ValidColor(color) || Fail(b, "invalid colour", false); }
 
-bool TakeFormat(Book* b, FormatHandle h, Format*& out) {
-  out = nullptr;
-  if (!h) return true;
-  out = static_cast<Format*>(Find(h, Kind::Format));
-  if (!out) return Fail(b, "invalid format handle", false);
-  return out->book == b || Fail(b, "format belongs to another book", false);
-}
+bool TakeFormat(Book* b, FormatHandle h, Format*& out) { return TakeOwn(b, h, out, "format"); }
 
 }  // namespace kit

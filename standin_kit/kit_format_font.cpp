@@ -94,9 +94,8 @@ FontHandle XLAPI xlFormatFontW(FormatHandle h) {
 int32_t XLAPI xlFormatSetFontW(FormatHandle h, FontHandle fh) {
   Format* f = Enter<Format>(h);
   if (!f) return 0;
-  Font* font = static_cast<Font*>(Find(fh, Kind::Font));
-  if (!font) return Fail(f->book, "invalid font handle");
-  if (font->book != f->book) return Fail(f->book, "font belongs to another book");
+  Font* font;
+  if (!TakeOwn(f->book, fh, font, "font", false)) return 0;
   f->font = font;
   return Done(f->book);
 }

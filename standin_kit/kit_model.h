@@ -256,6 +256,16 @@ bool CheckRange(Book* b, int32_t r1, int32_t r2, int32_t c1, int32_t c2);
 bool CheckLines(Book* b, bool rows, int32_t first, int32_t last);  // rows or columns first to last
 bool CheckText(Book* b, const XLChar* text);
 bool CheckColor(Book* b, int32_t color);
+// A handle of a book's own record (format, font, sheet): 0 for none where `optional`, else a live
+// record of T's kind in this book; `what` names it in the failure texts.
+template <class T, class H>
+bool TakeOwn(Book* b, H h, T*& out, const char* what, bool optional = true) {
+  out = nullptr;
+  if (!h && optional) return true;
+  out = static_cast<T*>(Find(h, T::kKind));
+  if (!out) return Fail(b, std::string("invalid ") + what + " handle", false);
+  return out->book == b || Fail(b, std::string(what) + " belongs to another book", false);
+}
 // A format argument: 0 for none, else a live format of this book.
 bool TakeFormat(Book* b, FormatHandle h, Format*& out);
 

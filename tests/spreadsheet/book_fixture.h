@@ -13,13 +13,6 @@
 #include "kit_dll.h"
 #include "module_fixture.h"
 
-// Fault switches of the POSIX layer exist on linux32 only.
-#if defined(_WIN32)
-#define REQUIRE_FAULT_SWITCHES() GTEST_SKIP() << "fault switches are linux32 only"
-#else
-#define REQUIRE_FAULT_SWITCHES() (void)0
-#endif
-
 // The load and save members of XLBookZQV, with their arguments by letter: p path String, f path
 // FolderItem, g temporary FolderItem, d data String, m MemoryBlock, i Integer, t Boolean true,
 // s byref String, k byref MemoryBlock. `label` is the debug label of a nil path FolderItem.

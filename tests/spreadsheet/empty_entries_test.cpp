@@ -9,13 +9,6 @@
 #include "contents_fixture.h"
 #include "declaration.h"
 
-// Emptying an entry takes a switch of the POSIX layer, which exists on linux32 only.
-#if defined(_WIN32)
-#define REQUIRE_FAULT_SWITCHES() GTEST_SKIP() << "fault switches are linux32 only"
-#else
-#define REQUIRE_FAULT_SWITCHES() (void)0
-#endif
-
 namespace {
 
 const char* const kEntries[] = {

@@ -12,6 +12,14 @@
 #include "test_host.h"
 #include "win.h"
 
+// Fault switches of the POSIX layer (failing calls, hiding or emptying kit entries) exist on
+// linux32 only.
+#if defined(_WIN32)
+#define REQUIRE_FAULT_SWITCHES() GTEST_SKIP() << "fault switches are linux32 only"
+#else
+#define REQUIRE_FAULT_SWITCHES() (void)0
+#endif
+
 // A path as Windows calls take it: th::NativePath's text, widened.
 inline std::u16string WidePath(const std::string& path) {
   const std::string native = th::NativePath(path);
