@@ -8,19 +8,13 @@
 #include "zeroed_buffer.h"
 
 // Where the host cannot lock, the holder reads the object without keeping it (nothing to unlock).
-PathArgument::PathArgument(HostObject folderItem) : folderItem_(folderItem) {
-  if (folderItem_ && HostCanLockObjects()) REALLockObject(folderItem_);
-  else lockedItem_ = false;
-}
+PathArgument::PathArgument(HostObject folderItem) : folderItem_(folderItem), lockedItem_(LockIfHostCan(folderItem)) {}
 
-PathArgument::PathArgument(HostString path) : pathString_(path) {
-  if (pathString_ && HostCanLockStrings()) REALLockString(pathString_);
-  else lockedString_ = false;
-}
+PathArgument::PathArgument(HostString path) : pathString_(path), lockedString_(LockIfHostCan(path)) {}
 
 PathArgument::~PathArgument() {
-  if (folderItem_ && lockedItem_) REALUnlockObject(folderItem_);
-  if (pathString_ && lockedString_) REALUnlockString(pathString_);
+  if (lockedItem_) REALUnlockObject(folderItem_);
+  if (lockedString_) REALUnlockString(pathString_);
   DisposeBuffer(widePath_);
   folderItem_ = nullptr;
   pathString_ = nullptr;
@@ -36,8 +30,7 @@ const char16_t* PathArgument::WidePath() {
 DataArgument::DataArgument(HostString s) {
   if (!s) return;
   string = s;
-  lockedString_ = HostCanLockStrings();
-  if (lockedString_) REALLockString(string);
+  lockedString_ = LockIfHostCan(string);
   data = string->buffer + 1;
   length = string->length;
 }
@@ -45,8 +38,7 @@ DataArgument::DataArgument(HostString s) {
 DataArgument::DataArgument(HostObject block, int32_t offset, int32_t givenLength) {
   if (!block) return;
   memoryBlock = block;
-  lockedBlock_ = HostCanLockObjects();
-  if (lockedBlock_) REALLockObject(memoryBlock);
+  lockedBlock_ = LockIfHostCan(memoryBlock);
   const int32_t size = MemoryBlockSize(memoryBlock);  // negative: the host does not know it
   const int64_t wanted = givenLength != 0 ? givenLength : size < 0 ? 0 : size;
   auto* p = static_cast<const uint8_t*>(MemoryBlockData(memoryBlock));
@@ -59,8 +51,8 @@ DataArgument::DataArgument(HostObject block, int32_t offset, int32_t givenLength
 }
 
 DataArgument::~DataArgument() {
-  if (string && lockedString_) REALUnlockString(string);
-  if (memoryBlock && lockedBlock_) REALUnlockObject(memoryBlock);
+  if (lockedString_) REALUnlockString(string);
+  if (lockedBlock_) REALUnlockObject(memoryBlock);
   string = nullptr;
   memoryBlock = nullptr;
   data = nullptr;

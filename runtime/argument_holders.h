@@ -21,8 +21,8 @@ class PathArgument {
   HostObject folderItem_ = nullptr;
   HostString pathString_ = nullptr;
   char16_t* widePath_ = nullptr;
-  bool lockedItem_ = true;
-  bool lockedString_ = true;
+  bool lockedItem_ = false;
+  bool lockedString_ = false;
 };
 
 // Bytes of a String or of a MemoryBlock, the host's own (no copy), with the object locked.
@@ -39,6 +39,8 @@ class DataArgument {
   HostObject memoryBlock = nullptr;
   const void* data = nullptr;
   uint32_t length = 0;
+  // Whether the String or MemoryBlock is locked, so that it outlives host code that drops it.
+  bool Held() const { return lockedString_ || lockedBlock_; }
 
  private:
   bool lockedBlock_ = false;

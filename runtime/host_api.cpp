@@ -67,6 +67,17 @@ bool HostCanLockStrings() {
          Resolve<REALUnlockStringFn>(gCache.REALUnlockString, "REALUnlockString");
 }
 
+bool LockIfHostCan(HostString s) {
+  if (!s || !HostCanLockStrings()) return false;
+  REALLockString(s);
+  return true;
+}
+bool LockIfHostCan(HostObject o) {
+  if (!o || !HostCanLockObjects()) return false;
+  REALLockObject(o);
+  return true;
+}
+
 void PluginObjectArrayInsertProc(HostObject array, int32_t index, HostObject object) {
   auto f = Resolve<PluginObjectArrayInsertProcFn>(gCache.PluginObjectArrayInsertProc, "PluginObjectArrayInsertProc");
   if (!f) return;

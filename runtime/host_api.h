@@ -14,5 +14,9 @@ void PluginObjectArrayInsertProc(HostObject array, int32_t index, HostObject obj
 // back (or an unlock of a lock never taken) would be wrong, so none is taken.
 bool HostCanLockObjects();
 bool HostCanLockStrings();  // the same for Strings
+// Takes a lock on `s` or `o` where the host can give it back; true when it was taken, and only
+// then is the matching unlock owed. Nil takes none.
+bool LockIfHostCan(HostString s);
+bool LockIfHostCan(HostObject o);
 // The resolver REALPluginMain was given, or nil.
 HostResolver HostFunctionResolver();

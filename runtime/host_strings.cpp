@@ -154,23 +154,34 @@ HostString BuildByEncoding(void* context) {
   return TaggedBytes(r.bytes, r.count, r.encoding);
 }
 
-}  // namespace
+// Whether bytes of this count can become a host String: nothing to build gives nil quietly, a
+// count past the host's limit with a debug line.
+bool Buildable(const void* bytes, int64_t count) {
+  if (!bytes || count <= 0) return false;
+  if (count < kStringCountLimit) return true;
+  if (DebugEnabled()) DebugLog("Count too big for REALBuildUnicodeString.");
+  return false;
+}
 
-HostString CatchIntoHostException(HostString (*body)(void* context), void* context) {
+// Runs `body`; what it throws becomes a host exception and a nil result.
+template <class Body>
+HostString Catching(Body&& body) {
   try {
-    return body(context);
+    return body();
   } catch (...) {
     ReportCurrentException();
     return nullptr;
   }
 }
 
+}  // namespace
+
+HostString CatchIntoHostException(HostString (*body)(void* context), void* context) {
+  return Catching([&] { return body(context); });
+}
+
 HostString REALBuildUnicodeString(const void* bytes, int64_t count, uint32_t encoding) {
-  if (!bytes || count <= 0) return nullptr;
-  if (count >= kStringCountLimit) {
-    if (DebugEnabled()) DebugLog("Count too big for REALBuildUnicodeString.");
-    return nullptr;
-  }
+  if (!Buildable(bytes, count)) return nullptr;
   BuildRequest request{bytes, count, encoding};
   return CatchIntoHostException(BuildByEncoding, &request);
 }
@@ -271,17 +282,8 @@ HostString UnicodeCString2RB(const char16_t* text) {
   const char16_t* end = text;
   while (*end) ++end;
   const int64_t count = 2 * static_cast<int64_t>(end - text);
-  if (count == 0) return nullptr;
-  if (count >= kStringCountLimit) {
-    if (DebugEnabled()) DebugLog("Count too big for REALBuildUnicodeString.");
-    return nullptr;
-  }
-  try {
-    return REALBuildUnicodeStringUTF16(text, count);
-  } catch (...) {
-    ReportCurrentException();
-    return nullptr;
-  }
+  if (!Buildable(text, count)) return nullptr;
+  return Catching([&] { return REALBuildUnicodeStringUTF16(text, count); });
 }
 
 HostObject REALNewMemoryBlock(int64_t size) {

@@ -49,8 +49,7 @@ StringConverter::StringConverter(HostString string) : source_(string), ascii_(fa
     for (int i = 0; i < kSlots; ++i) MakeEmpty(i);
     return;
   }
-  sourceLocked_ = HostCanLockStrings();
-  if (sourceLocked_) REALLockString(source_);
+  sourceLocked_ = LockIfHostCan(source_);
   for (int32_t& length : length_) length = -1;
   switch (REALGetStringEncoding(source_)) {
     case kREALTextEncodingMacRoman:

@@ -3,20 +3,12 @@
 
 namespace {
 
-// "ColumnByIndex(colId)": both entries are tested, in this order, before the handle; the index must
-// lie within 0 to count - 1, compared as 64-bit numbers.
-HostObject HOSTCALL ColumnByIndex(HostObject self, int32_t colId) {
-  AutoFilterHandle filter =
-      CheckedMember<AutoFilterHandle, Kit::xlAutoFilterColumnSizeW, Kit::xlAutoFilterColumnByIndexW>(self);
-  if (!filter) return nullptr;
-  const int64_t count = KitEntry<Kit::xlAutoFilterColumnSizeW>()(filter);
-  if (colId < 0 || colId >= count) {
-    RaiseParameterOutOfBounds(colId, 0, count, "index", "ColumnByIndex");
-    return nullptr;
-  }
-  return NewFilterColumnObject(KitEntry<Kit::xlAutoFilterColumnByIndexW>()(filter, colId),
-                               OwnerOf(self, WrapperKind::AutoFilter));
-}
+// "ColumnByIndex(colId)": an index member over the filter's columns.
+struct ColumnItems {
+  static constexpr Kit count = Kit::xlAutoFilterColumnSizeW, item = Kit::xlAutoFilterColumnByIndexW;
+  using Wrap = NewFilterColumn;
+  static constexpr const char* name = "ColumnByIndex";
+};
 
 using Kept = OutKept<int32_t>;
 
@@ -38,7 +30,7 @@ MethodDefinition gMethods[] = {
                "as Integer) as Boolean"),
     KIT_METHOD(xlAutoFilterSetRefW, void(int32_t, int32_t, int32_t, int32_t),
                "SetRef(rowFirst as Integer, rowLast as Integer, colFirst as Integer, colLast as Integer)"),
-    Method(Fn(&ColumnByIndex), "ColumnByIndex(colId as Integer) as XLFilterColumnZQV"),
+    Method(Fn(&ItemAt<ColumnItems>), "ColumnByIndex(colId as Integer) as XLFilterColumnZQV"),
     KIT_METHOD(xlAutoFilterColumnW, NewFilterColumn(int32_t), "Column(colId as Integer) as XLFilterColumnZQV"),
     PrivateConstructorRecord(),
 };

@@ -58,19 +58,6 @@ HostObject HOSTCALL ItemArray(HostObject self) {
   return array;
 }
 
-// "Sheet(index)", "Format(index)", "Font(index)": the index must lie within 0 to count - 1.
-template <class Items>
-HostObject HOSTCALL ItemAt(HostObject self, int32_t index) {
-  BookHandle book = CheckedMember<BookHandle, Items::count, Items::item>(self);
-  if (!book) return nullptr;
-  const int64_t count = KitEntry<Items::count>()(book);
-  if (index < 0 || index >= count) {
-    RaiseParameterOutOfBounds(index, 0, count, "index", Items::name);
-    return nullptr;
-  }
-  return ResultOf<typename Items::Wrap>::From(OwnerOf(self, WrapperKind::Book), KitEntry<Items::item>()(book, index));
-}
-
 // "DelSheet(index)": the deleted sheet's objects, and what hangs on the sheet, go stale; formats and
 // fonts belong to the book and stay. The sheet's handle is read first, so without xlBookGetSheetW
 // there is nothing to match them by and the member refuses. Should the kit delete a sheet it

@@ -39,8 +39,7 @@ void LoadBookJob(void* param) {
 // released under the worker, and it is marked busy, so those members refuse.
 class BusyBook {
  public:
-  explicit BusyBook(HostObject book) : book_(book), locked_(HostCanLockObjects()) {
-    if (locked_) REALLockObject(book_);
+  explicit BusyBook(HostObject book) : book_(book), locked_(LockIfHostCan(book)) {
     SetBookBusy(book_, true);
   }
   ~BusyBook() {
@@ -49,6 +48,15 @@ class BusyBook {
   }
   BusyBook(const BusyBook&) = delete;
   BusyBook& operator=(const BusyBook&) = delete;
+
+  // Runs the job on a worker thread while the host thread yields. Where the host cannot hold the
+  // book (or the bytes the job reads) for the yields, host code running then could free them under
+  // the worker, so the job runs on the host thread, without yields.
+  bool Run(BookJob& job, WorkFunction work, bool argumentsHeld = true) const {
+    if (locked_ && argumentsHeld) return RunOnWorkerThread(&job, work, nullptr);
+    work(&job);
+    return true;
+  }
 
  private:
   HostObject book_;
@@ -64,7 +72,7 @@ HostBoolean RunPathJob(HostObject self, BookHandle book, const XLChar* path, Wor
   job.path = path;
   {
     BusyBook busy(self);
-    if (!RunOnWorkerThread(&job, work, nullptr)) return false;
+    if (!busy.Run(job, work)) return false;
     if (work == LoadBookJob) ForgetAllWrappers(self);
   }
   return job.result != 0;
@@ -78,7 +86,7 @@ HostBoolean RunLoadRawJob(HostObject self, BookHandle book, const DataArgument& 
   job.length = bytes.length;
   {
     BusyBook busy(self);
-    if (!RunOnWorkerThread(&job, LoadBookJob, nullptr)) return false;
+    if (!busy.Run(job, LoadBookJob, bytes.Held())) return false;
     ForgetAllWrappers(self);
   }
   return job.result != 0;
@@ -125,7 +133,7 @@ HostBoolean HOSTCALL SaveRawMT(HostObject self, Output* data) {
   BookJob job;
   job.book = book;
   BusyBook busy(self);
-  if (!RunOnWorkerThread(&job, SaveBookJob, nullptr)) return false;
+  if (!busy.Run(job, SaveBookJob)) return false;
   return FillBytesOutput(data, job.data, job.length) && job.result != 0;
 }
 

@@ -12,14 +12,7 @@ namespace {
 
 constexpr int32_t kLastDestRow = 1048575;  // whatever the book's format
 
-bool CheckBooksNotBusy(HostObject own, HostObject dest) {
-  for (HostObject book : {own, dest})
-    if (BookIsBusy(book)) {
-      RaiseRuntimeException("Book is busy.");
-      return false;
-    }
-  return true;
-}
+bool CheckBooksNotBusy(HostObject own, HostObject dest) { return CheckBookNotBusy(own) && CheckBookNotBusy(dest); }
 
 HostObject SheetBook(HostObject sheet) { return BookObjectOf(sheet, WrapperKind::Sheet); }
 

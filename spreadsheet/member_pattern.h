@@ -39,11 +39,14 @@ inline H RawHandle(HostObject self) {
 // ---- the pattern's tests, each raising and returning false/empty on failure
 
 // A book whose worker-thread load or save is running refuses its members and those of its objects.
-template <class H>
-inline bool CheckNotBusy(HostObject self) {
-  if (!AnyBookBusy() || !BookIsBusy(BookObjectOf(self, HandleKind<H>::kind))) return true;  // no book busy: no lookup
+inline bool CheckBookNotBusy(HostObject book) {
+  if (!BookIsBusy(book)) return true;
   RaiseRuntimeException("Book is busy.");
   return false;
+}
+template <class H>
+inline bool CheckNotBusy(HostObject self) {
+  return !AnyBookBusy() || CheckBookNotBusy(BookObjectOf(self, HandleKind<H>::kind));  // no book busy: no lookup
 }
 
 template <Kit k>
@@ -366,12 +369,13 @@ inline void FillTextOutput(HostString* slot, const XLChar* text) {
 // Host code may pass one String or object both by value and for a byref output (Load2(s, s)):
 // clearing the output would release what the by-value argument still needs. A member with a byref
 // String or object output holds its by-value Strings and objects for the call.
-// A host that cannot lock (or unlock) gets neither call: an unlock without its lock would free it.
-inline void HoldValue(HostString s) { if (s && HostCanLockStrings()) REALLockString(s); }
-inline void HoldValue(HostObject o) { if (o && HostCanLockObjects()) REALLockObject(o); }
-template <class T> inline void HoldValue(T) {}
-inline void LetGoValue(HostString s) { if (s && HostCanLockStrings()) REALUnlockString(s); }
-inline void LetGoValue(HostObject o) { if (o && HostCanLockObjects()) REALUnlockObject(o); }
+// Each by-value String or object is unlocked only when its lock was taken (a host that cannot give
+// a lock back is not asked for one).
+inline bool HoldValue(HostString s) { return LockIfHostCan(s); }
+inline bool HoldValue(HostObject o) { return LockIfHostCan(o); }
+template <class T> inline bool HoldValue(T) { return false; }
+inline void LetGoValue(HostString s) { REALUnlockString(s); }
+inline void LetGoValue(HostObject o) { REALUnlockObject(o); }
 template <class T> inline void LetGoValue(T) {}
 
 template <class... H>
@@ -382,9 +386,12 @@ template <bool active, class... H> struct HeldArguments {
 };
 template <class... H> struct HeldArguments<true, H...> {
   std::tuple<H...> values;
-  explicit HeldArguments(H... v) : values(v...) { (HoldValue(v), ...); }
-  ~HeldArguments() {
-    std::apply([](auto... v) { (LetGoValue(v), ...); }, values);
+  bool held[sizeof...(H)];
+  explicit HeldArguments(H... v) : values(v...), held{HoldValue(v)...} {}
+  ~HeldArguments() { LetGo(std::index_sequence_for<H...>{}); }
+  template <size_t... i>
+  void LetGo(std::index_sequence<i...>) {
+    ((held[i] ? LetGoValue(std::get<i>(values)) : void()), ...);
   }
   HeldArguments(const HeldArguments&) = delete;
   HeldArguments& operator=(const HeldArguments&) = delete;
@@ -419,6 +426,23 @@ template <Kit k, class R, class... A> struct KitMethod<k, R(A...)> {
         a...);
   }
 };
+
+// An index member ("Sheet(index)", "ColumnByIndex(colId)"): both entries of `Items` (count, then
+// item) are tested, then the handle; the index must lie within 0 to count - 1, compared as 64-bit
+// numbers, or RaiseParameterOutOfBounds names "index" and the member. The item is wrapped with the
+// member's own object as owner.
+template <class Items>
+HostObject HOSTCALL ItemAt(HostObject self, int32_t index) {
+  using H = HandleOfKit<Items::count>;
+  H h = CheckedMember<H, Items::count, Items::item>(self);
+  if (!h) return nullptr;
+  const int64_t count = KitEntry<Items::count>()(h);
+  if (index < 0 || index >= count) {
+    RaiseParameterOutOfBounds(index, 0, count, "index", Items::name);
+    return nullptr;
+  }
+  return ResultOf<typename Items::Wrap>::From(OwnerOf(self, HandleKind<H>::kind), KitEntry<Items::item>()(h, index));
+}
 
 // Property functions: a getter is called with (instance, param), a setter with (instance, param, value).
 template <Kit k, class R>

@@ -39,11 +39,7 @@ HostString NewLean(size_t count, uint32_t encoding, Fill fill) {
   buffer[0] = 0;
   const size_t n = fill(buffer + 1);
   buffer[n + 1] = 0;
-  s->rec.hostWord0 = 1;
-  s->rec.buffer = buffer;
-  s->rec.hostWord2 = 0;
-  s->rec.length = static_cast<uint32_t>(n);
-  s->rec.encoding = encoding;
+  FillStringRecord(s->rec, buffer, static_cast<uint32_t>(n), encoding);
   s->magic = kLeanStringMagic;
   gLive.fetch_add(1, std::memory_order_relaxed);
   return &s->rec;

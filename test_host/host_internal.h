@@ -103,6 +103,16 @@ inline uint8_t* InstanceBytes(HostObject o) {
   return reinterpret_cast<uint8_t*>(o) + reinterpret_cast<ObjectHeader*>(o)->cls->dataOffset;
 }
 
+// The words of a new String's record that the module reads: one reference, the buffer (its bytes
+// start at +1), the byte count and the encoding.
+inline void FillStringRecord(HostStringRecord& rec, char* buffer, uint32_t length, uint32_t encoding) {
+  rec.hostWord0 = 1;
+  rec.buffer = buffer;
+  rec.hostWord2 = 0;
+  rec.length = length;
+  rec.encoding = encoding;
+}
+
 // A String: the record the module reads, then the host's bookkeeping.
 struct StringBox {
   HostStringRecord rec;  // word 0 is the reference count

@@ -92,11 +92,7 @@ HostString Host::Impl::MakeString(const void* bytes, size_t count, uint32_t enco
   buffer[0] = 0;
   if (count) std::memcpy(buffer + 1, bytes, count);
   buffer[count + 1] = 0;
-  box->rec.hostWord0 = 1;
-  box->rec.buffer = buffer;
-  box->rec.hostWord2 = 0;
-  box->rec.length = static_cast<uint32_t>(count);
-  box->rec.encoding = encoding;
+  FillStringRecord(box->rec, buffer, static_cast<uint32_t>(count), encoding);
   box->magic = kStringMagic;
   box->serial = ++serial;
   box->alive = 1;

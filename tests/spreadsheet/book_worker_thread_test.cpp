@@ -243,6 +243,44 @@ TEST_F(BookWorkerThread, DroppingTheLastReferenceDuringTheRunKeepsTheBookUntilTh
   }
 }
 
+// A host that cannot lock objects and Strings cannot keep the book, or the bytes it loads, alive
+// through the yields: host code then may not run while the kit works on them.
+class BookWorkerThreadWithoutLocks : public BookWorkerThread {
+ protected:
+  th::Profile MakeProfile() override {
+    th::Profile p;
+    p.missing = {"REALLockObject", "REALLockString"};
+    return p;
+  }
+};
+
+TEST_F(BookWorkerThreadWithoutLocks, HostCodeGetsNoChanceToFreeWhatTheKitWorksOn) {
+  const std::string path = File("unlocked.xlsx");
+  const std::string bytes = RawBytes(NewBook(true));
+  for (const char* declaration : {"LoadRawMT(data as string) as boolean", "SaveMT(path as string) as boolean",
+                                  "LoadMT(path as string) as boolean", "SaveRawMT(byref data as string) as boolean"}) {
+    SCOPED_TRACE(declaration);
+    th::Obj book = NewBook(true);
+    HostObject self = book.get();
+    th::Str data = S(std::string(declaration).rfind("LoadRawMT", 0) == 0 ? bytes : path);
+    th::Slot out;
+    const KitCounters before = FullKitCounters();
+    int yields = 0;
+    host->profile().onYield = [&] {
+      ++yields;
+      book = th::Obj();  // host code lets go of the book and of the argument
+      data = th::Str();
+    };
+    HostString given = data.get();
+    const bool byref = std::string(declaration).find("byref") != std::string::npos;
+    EXPECT_TRUE(CallBool(self, declaration, {byref ? th::Arg(out) : th::Arg(given)})) << Raised();
+    host->profile().onYield = nullptr;
+    EXPECT_EQ(yields, 0);
+    EXPECT_EQ(FullKitCounters().booksReleased, before.booksReleased);
+    EXPECT_EQ(Raised(), "");
+  }
+}
+
 // The guards and the stale-object bookkeeping need no memory of their own: with every allocation
 // of the module failing, the busy book still refuses, and objects still go stale.
 TEST_F(BookWorkerThread, TheGuardsHoldWithoutMemoryForTheModulesBookkeeping) {
