@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int32_t kFirstCustomNumFormat = 164;  // lower numbers are built-in in every book
+constexpr int32_t kGeneral = 0;
 constexpr int32_t kNoColor = -1;
 constexpr int32_t kPictureTypeError = 255;
 
@@ -40,16 +41,17 @@ void CopyColor(const CopyJob& job, H from, H to) {
 }
 
 // A custom number format of the source book names nothing, or another format, in the destination:
-// its text is added there once per call. Built-in numbers pass unchanged.
+// its text is added there once per call, and one whose text cannot be carried over becomes General.
+// Built-in numbers pass unchanged.
 int32_t NumFormatFor(CopyJob& job, int32_t number) {
   if (job.SameBook() || number < kFirstCustomNumFormat) return number;
   auto found = job.maps.numFormats.find(number);
   if (found != job.maps.numFormats.end()) return found->second;
-  int32_t result = number;
+  int32_t result = kGeneral;
   auto text = KitEntry<Kit::xlBookCustomNumFormatW>();
   auto add = KitEntry<Kit::xlBookAddCustomNumFormatW>();
   if (text && add) {
-    const XLChar* custom = text(job.source, number);
+    const XLChar* custom = job.otherText.Keep(text(job.source, number));
     if (custom && *custom) result = add(job.dest, custom);
   }
   job.maps.numFormats.emplace(number, result);
@@ -66,10 +68,54 @@ FormatHandle CopiedFormat(CopyJob& job, FormatHandle format) {
   return job.options.copyFormat ? CloneFormat(job, format) : nullptr;
 }
 
+// Automatic, none and the system colours (default foreground and background, tooltip) mean the
+// same in every book; unpacked and packed again they would become explicit black or white.
+bool SameInEveryBook(int32_t color) {
+  switch (color) {
+    case 0x7FFF: case 0x7F: case 64: case 65: case 81: return true;
+    default: return false;
+  }
+}
+
+// A formula keeps its cached result, read by the cell's type as the cell readers read it. Without
+// the writer for that type, for a type with no result, or for a text result the kit cannot give,
+// the formula is written alone.
+void CopyFormula(CopyJob& job, int32_t type, int32_t sourceRow, int32_t destRow, int32_t col, SheetHandle src,
+                 SheetHandle dst, const XLChar* expression, FormatHandle format) {
+  switch (type) {
+    case 1:
+      if (auto write = KitEntry<Kit::xlSheetWriteFormulaNumW>()) {
+        const double value = KitEntry<Kit::xlSheetReadNumW>()(src, sourceRow, col, nullptr);
+        write(dst, destRow, col, expression, value, CopiedFormat(job, format));
+        return;
+      }
+      break;
+    case 2:
+      if (auto write = KitEntry<Kit::xlSheetWriteFormulaStrW>()) {
+        const XLChar* value = job.cellText.Keep(KitEntry<Kit::xlSheetReadStrW>()(src, sourceRow, col, nullptr));
+        if (value) {
+          write(dst, destRow, col, expression, value, CopiedFormat(job, format));
+          return;
+        }
+      }
+      break;
+    case 3:
+      if (auto write = KitEntry<Kit::xlSheetWriteFormulaBoolW>()) {
+        const int32_t value = KitEntry<Kit::xlSheetReadBoolW>()(src, sourceRow, col, nullptr);
+        write(dst, destRow, col, expression, value != 0 ? 1 : 0, CopiedFormat(job, format));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  KitEntry<Kit::xlSheetWriteFormulaW>()(dst, destRow, col, expression, CopiedFormat(job, format));
+}
+
 }  // namespace
 
 bool ConvertColor(const CopyJob& job, int32_t color, int32_t& converted) {
-  if (job.SameBook()) {
+  if (job.SameBook() || SameInEveryBook(color)) {
     converted = color;
     return true;
   }
@@ -121,7 +167,7 @@ FontHandle CloneFont(CopyJob& job, FontHandle font) {
   auto name = KitEntry<Kit::xlFontNameW>();
   auto setName = KitEntry<Kit::xlFontSetNameW>();
   if (name && setName)
-    if (const XLChar* text = name(font)) setName(made, text);
+    if (const XLChar* text = job.otherText.Keep(name(font))) setName(made, text);
   return made;
 }
 
@@ -162,15 +208,17 @@ FormatHandle CloneFormat(CopyJob& job, FormatHandle format) {
   return made;
 }
 
-// The cell entries used here were tested by the copy member before the copy began.
+// The cell entries used here were tested by the copy member before the copy began. Each text is
+// kept before the next kit call: the format's clone makes kit calls, and a cell copied onto itself
+// is replaced by its write.
 void CopyCellValue(CopyJob& job, int32_t sourceRow, int32_t destRow, int32_t col, SheetHandle src, SheetHandle dst) {
   static const XLChar kEmpty[] = {0};
   const int32_t type = KitEntry<Kit::xlSheetCellTypeW>()(src, sourceRow, col);
   const bool formula = KitEntry<Kit::xlSheetIsFormulaW>()(src, sourceRow, col) != 0;
   FormatHandle format = nullptr;
   if (formula) {
-    const XLChar* text = KitEntry<Kit::xlSheetReadFormulaW>()(src, sourceRow, col, &format);
-    KitEntry<Kit::xlSheetWriteFormulaW>()(dst, destRow, col, text ? text : kEmpty, CopiedFormat(job, format));
+    const XLChar* text = job.formulaText.Keep(KitEntry<Kit::xlSheetReadFormulaW>()(src, sourceRow, col, &format));
+    CopyFormula(job, type, sourceRow, destRow, col, src, dst, text ? text : kEmpty, format);
   } else {
     switch (type) {
       case 0:  // empty
@@ -183,7 +231,7 @@ void CopyCellValue(CopyJob& job, int32_t sourceRow, int32_t destRow, int32_t col
         break;
       }
       case 2: {  // string
-        const XLChar* text = KitEntry<Kit::xlSheetReadStrW>()(src, sourceRow, col, &format);
+        const XLChar* text = job.cellText.Keep(KitEntry<Kit::xlSheetReadStrW>()(src, sourceRow, col, &format));
         KitEntry<Kit::xlSheetWriteStrW>()(dst, destRow, col, text ? text : kEmpty, CopiedFormat(job, format));
         break;
       }
@@ -209,7 +257,8 @@ void CopyCellValue(CopyJob& job, int32_t sourceRow, int32_t destRow, int32_t col
   auto read = KitEntry<Kit::xlSheetReadCommentW>();
   auto write = KitEntry<Kit::xlSheetWriteCommentW>();
   if (!read || !write) return;
-  if (const XLChar* comment = read(src, sourceRow, col)) write(dst, destRow, col, comment, nullptr, 0, 0);
+  if (const XLChar* comment = job.cellText.Keep(read(src, sourceRow, col)))
+    write(dst, destRow, col, comment, nullptr, 0, 0);
 }
 
 void CopyRowCells(CopyJob& job, int32_t sourceRow, int32_t destRow, SheetHandle src, SheetHandle dst,

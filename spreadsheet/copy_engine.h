@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "copy_options.h"
 #include "libxl_table.h"
@@ -36,6 +38,32 @@ struct HeapAllocator {
 template <class K, class V>
 using MemoMap = std::map<K, V, std::less<K>, HeapAllocator<std::pair<const K, V>>>;
 
+using KitString = std::basic_string<XLChar, std::char_traits<XLChar>, HeapAllocator<XLChar>>;
+
+// Kit text made the copy's own at once: a kit may free or reuse its text at its next call, for one
+// when it replaces the cell the text came from. The buffer keeps its room from one text to the next.
+class KeptText {
+ public:
+  // The copy of `given`, valid until the next Keep; nil when the kit gave none.
+  const XLChar* Keep(const XLChar* given) {
+    if (!given) return nullptr;
+    text_.assign(given);
+    return text_.c_str();
+  }
+
+ private:
+  KitString text_;
+};
+
+// A name local to another sheet of the source, which CopyContent sets once every sheet is copied
+// and the index of that sheet's copy is known.
+struct LaterName {
+  SheetHandle dest;  // the copy of the sheet the name was read from
+  KitString name;
+  int32_t rowFirst, rowLast, colFirst, colLast;
+  int32_t scope;  // the source's sheet index
+};
+
 // What one copy member call has made in the destination for each source object; an entry is
 // written once and never changed. Kit handles are ordered as unsigned 32-bit values.
 struct CopyMaps {
@@ -43,14 +71,21 @@ struct CopyMaps {
   MemoMap<uintptr_t, FormatHandle> formats;
   MemoMap<int32_t, int32_t> pictures;    // -1: the source picture could not be read
   MemoMap<int32_t, int32_t> numFormats;  // the source book's custom number formats
+  // CopyContent only: each source sheet's copy by the source's index, and the names waiting for it.
+  MemoMap<int32_t, SheetHandle> sheets;
+  std::vector<LaterName, HeapAllocator<LaterName>> laterNames;
 };
 
 // One copy: its options (never nil), the two books and the maps of the member's call. Within one
-// book no map is used: formats, fonts, colours and number formats are shared.
+// book no map is used: formats, fonts, colours and number formats are shared. The kept texts hold
+// what the copy has read while it makes other kit calls: a cell's formula, its text value or
+// comment, and any other text (a font or sheet name, a number format, a named range's name).
 struct CopyJob {
   const CopyOptions& options;
   BookHandle source, dest;
   CopyMaps& maps;
+  bool wholeBook;  // CopyContent: every sheet of the source book is copied
+  KeptText formulaText{}, cellText{}, otherText{};
   bool SameBook() const { return source == dest; }
 };
 
@@ -77,8 +112,9 @@ void CopyCellValue(CopyJob& job, int32_t sourceRow, int32_t destRow, int32_t col
 void CopyRowCells(CopyJob& job, int32_t sourceRow, int32_t destRow, SheetHandle src, SheetHandle dst,
                   bool copyMerges);
 
-void CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst);
-void CopySheetAt(CopyJob& job, int32_t index);
+// Both give the sheet that holds the copy, or 0 when there is none.
+SheetHandle CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst);
+SheetHandle CopySheetAt(CopyJob& job, int32_t index);
 void CopyContent(const CopyOptions& options, BookHandle source, BookHandle dest);
 
 // One attribute or setting read from `from` and set on `to`, when both entries are there.

@@ -74,7 +74,7 @@ void CopySheetMember(HostObject self, HostObject dest, WrapperKind destKind, Hos
   if (!CheckedEntries<ZQV_COPY_CELL_ENTRIES>()) return;
   WithOptions(options, [&](const CopyOptions& o) {
     CopyMaps maps;
-    CopyJob job{o, source, destBook, maps};
+    CopyJob job{o, source, destBook, maps, false};
     CopySheet(job, own, destSheet);
   });
 }
@@ -116,7 +116,7 @@ void HOSTCALL CopyRow(HostObject self, HostObject dest, int32_t sourceRow, int32
   SheetHandle destSheet = SheetHandleOf(dest);
   WithOptions(options, [&](const CopyOptions& o) {
     CopyMaps maps;
-    CopyJob job{o, source, destBook, maps};
+    CopyJob job{o, source, destBook, maps, false};
     CopyRowCells(job, sourceRow, destRow, own, destSheet, true);
   });
 }

@@ -21,10 +21,10 @@ CopyOptions* CopyOptionsOf(HostObject object) {
 namespace {
 
 // The record comes from the runtime's zeroed heap, which reports a refusal as nil instead of
-// throwing.
+// throwing. Host code may call the constructor again: the record it has is reused, every flag set.
 void HOSTCALL Constructor(HostObject self) {
   CopyOptionsData* data = InstanceOf<CopyOptionsData>(self, gCopyOptionsClass);
-  void* block = NewZeroedBuffer(sizeof(CopyOptions));
+  void* block = data->options ? data->options : NewZeroedBuffer(sizeof(CopyOptions));
   data->options = block ? new (block) CopyOptions : nullptr;
   if (!data->options) RaiseHostExceptionText("OutOfMemoryException", "Failed to allocate memory for options.");
 }

@@ -1,6 +1,4 @@
 // The upper half of the copy engine: a whole sheet, the sheet at an index, and a whole book.
-#include <string>
-
 #include "copy_engine.h"
 #include "debug_log.h"
 
@@ -19,18 +17,16 @@ int32_t SheetIndexOf(BookHandle book, SheetHandle sheet) {
   return -1;
 }
 
-// The header or footer: its text is kept before the margin is read, since the kit's text lasts
-// only until the next call on the sheet; none becomes the empty text.
+// The header or footer: its text is kept before the margin is read; none becomes the empty text.
 template <Kit text, Kit margin, Kit set>
-void CopyHeading(SheetHandle src, SheetHandle dst) {
+void CopyHeading(CopyJob& job, SheetHandle src, SheetHandle dst) {
   if (!HaveEntries<text, margin, set>()) return;
-  const XLChar* given = KitEntry<text>()(src);
-  const std::u16string kept = given ? given : kEmptyText;
+  const XLChar* kept = job.otherText.Keep(KitEntry<text>()(src));
   const double value = KitEntry<margin>()(src);
-  KitEntry<set>()(dst, kept.c_str(), value);
+  KitEntry<set>()(dst, kept ? kept : kEmptyText, value);
 }
 
-void CopyViewAndPage(SheetHandle src, SheetHandle dst) {
+void CopyViewAndPage(CopyJob& job, SheetHandle src, SheetHandle dst) {
   CopyAttribute<Kit::xlSheetDisplayGridlinesW, Kit::xlSheetSetDisplayGridlinesW>(src, dst);
   CopyAttribute<Kit::xlSheetPrintGridlinesW, Kit::xlSheetSetPrintGridlinesW>(src, dst);
   CopyAttribute<Kit::xlSheetZoomW, Kit::xlSheetSetZoomW>(src, dst);
@@ -53,8 +49,8 @@ void CopyViewAndPage(SheetHandle src, SheetHandle dst) {
   CopyAttribute<Kit::xlSheetMarginRightW, Kit::xlSheetSetMarginRightW>(src, dst);
   CopyAttribute<Kit::xlSheetMarginTopW, Kit::xlSheetSetMarginTopW>(src, dst);
   CopyAttribute<Kit::xlSheetMarginBottomW, Kit::xlSheetSetMarginBottomW>(src, dst);
-  CopyHeading<Kit::xlSheetHeaderW, Kit::xlSheetHeaderMarginW, Kit::xlSheetSetHeaderW>(src, dst);
-  CopyHeading<Kit::xlSheetFooterW, Kit::xlSheetFooterMarginW, Kit::xlSheetSetFooterW>(src, dst);
+  CopyHeading<Kit::xlSheetHeaderW, Kit::xlSheetHeaderMarginW, Kit::xlSheetSetHeaderW>(job, src, dst);
+  CopyHeading<Kit::xlSheetFooterW, Kit::xlSheetFooterMarginW, Kit::xlSheetSetFooterW>(job, src, dst);
 }
 
 // Page breaks: every break of the source is set on the copy.
@@ -74,9 +70,10 @@ void CopyRepeat(SheetHandle src, SheetHandle dst) {
 }
 
 // A name local to the source sheet stays local to its copy, whatever index the copy has. One local
-// to another sheet keeps its scope within the book and is left out in another book, where that
-// index names another sheet or none. Workbook names pass unchanged.
-void CopyNamedRanges(const CopyJob& job, SheetHandle src, SheetHandle dst) {
+// to another sheet waits, in a copy of the whole book, for the copy of that sheet; in a copy of
+// one sheet it keeps its scope within the book and is left out in another book, where that index
+// names another sheet or none. Workbook names pass unchanged.
+void CopyNamedRanges(CopyJob& job, SheetHandle src, SheetHandle dst) {
   if (!HaveEntries<Kit::xlSheetNamedRangeSizeW, Kit::xlSheetNamedRangeW, Kit::xlSheetSetNamedRangeW>()) return;
   const int32_t n = KitEntry<Kit::xlSheetNamedRangeSizeW>()(src);
   if (DebugEnabled()) DebugLogInt("NamedRangeSize", n);
@@ -84,16 +81,31 @@ void CopyNamedRanges(const CopyJob& job, SheetHandle src, SheetHandle dst) {
   const int32_t sourceIndex = SheetIndexOf(job.source, src), destIndex = SheetIndexOf(job.dest, dst);
   for (int32_t i = 0; i < n; ++i) {
     int32_t rowFirst = 0, rowLast = 0, colFirst = 0, colLast = 0, scope = 0, hidden = 0;
-    const XLChar* name =
-        KitEntry<Kit::xlSheetNamedRangeW>()(src, i, &rowFirst, &rowLast, &colFirst, &colLast, &scope, &hidden);
+    const XLChar* name = job.otherText.Keep(
+        KitEntry<Kit::xlSheetNamedRangeW>()(src, i, &rowFirst, &rowLast, &colFirst, &colLast, &scope, &hidden));
     if (!name) continue;
     if (scope >= 0 && scope == sourceIndex) {
       if (destIndex < 0) continue;
       scope = destIndex;
+    } else if (scope >= 0 && job.wholeBook) {
+      job.maps.laterNames.push_back(LaterName{dst, KitString(name), rowFirst, rowLast, colFirst, colLast, scope});
+      continue;
     } else if (scope >= 0 && !job.SameBook()) {
       continue;
     }
     KitEntry<Kit::xlSheetSetNamedRangeW>()(dst, name, rowFirst, rowLast, colFirst, colLast, scope);
+  }
+}
+
+// The names that waited for the copy of their scope's sheet; one whose sheet has no copy stays out.
+void SetLaterNames(CopyJob& job) {
+  for (const LaterName& later : job.maps.laterNames) {
+    auto copy = job.maps.sheets.find(later.scope);
+    if (copy == job.maps.sheets.end()) continue;
+    const int32_t scope = SheetIndexOf(job.dest, copy->second);
+    if (scope < 0) continue;
+    KitEntry<Kit::xlSheetSetNamedRangeW>()(later.dest, later.name.c_str(), later.rowFirst, later.rowLast,
+                                           later.colFirst, later.colLast, scope);
   }
 }
 
@@ -130,17 +142,17 @@ void CopyPictures(CopyJob& job, SheetHandle src, SheetHandle dst) {
 
 }  // namespace
 
-void CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst) {
+SheetHandle CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst) {
   const bool debug = DebugEnabled();
   if (debug) DebugLog2Pointers("CopySheet", src, dst);
   const char* missing = !job.source ? "book1 is nil" : !job.dest ? "book2 is nil" : !src ? "sheet is nil" : nullptr;
   if (missing) {
     if (debug) DebugLog(missing);
-    return;
+    return nullptr;
   }
   if (!dst) {
     auto nameOf = KitEntry<Kit::xlSheetNameW>();
-    const XLChar* name = nameOf ? nameOf(src) : nullptr;
+    const XLChar* name = nameOf ? job.otherText.Keep(nameOf(src)) : nullptr;
     if (!name) name = kEmptyText;
     if (debug) DebugLogWide("sheetName", name);
     auto add = KitEntry<Kit::xlBookAddSheetW>();
@@ -150,7 +162,7 @@ void CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst) {
       dst = add(job.dest, kEmptyText, nullptr);
       if (debug) DebugLogPointer("sheet2", dst);
     }
-    if (!dst) return;
+    if (!dst) return nullptr;
   }
   const int32_t firstCol = KitEntry<Kit::xlSheetFirstColW>()(src);
   const int32_t lastCol = KitEntry<Kit::xlSheetLastColW>()(src);
@@ -180,11 +192,12 @@ void CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst) {
       KitEntry<Kit::xlSheetSetColW>()(dst, col, col, width, nullptr, hidden);
     }
   }
-  CopyViewAndPage(src, dst);
+  CopyViewAndPage(job, src, dst);
+  // A source that prints at a zoom is not fitted to pages; fitting its copy to 0 x 0 pages would
+  // override that zoom.
   if (o.copyPrintFit && HaveEntries<Kit::xlSheetGetPrintFitW, Kit::xlSheetSetPrintFitW>()) {
     int32_t wide = 0, high = 0;
-    KitEntry<Kit::xlSheetGetPrintFitW>()(src, &wide, &high);
-    KitEntry<Kit::xlSheetSetPrintFitW>()(dst, wide, high);
+    if (KitEntry<Kit::xlSheetGetPrintFitW>()(src, &wide, &high)) KitEntry<Kit::xlSheetSetPrintFitW>()(dst, wide, high);
   }
   if (o.copyHorPageBreak)
     CopyPageBreaks<Kit::xlSheetGetHorPageBreakSizeW, Kit::xlSheetGetHorPageBreakW, Kit::xlSheetSetHorPageBreakW>(
@@ -203,9 +216,10 @@ void CopySheet(CopyJob& job, SheetHandle src, SheetHandle dst) {
   if (o.copyNamedRanges) CopyNamedRanges(job, src, dst);
   if (o.copyMerge) CopyMerges(src, dst);
   if (o.copyPicture && !job.SameBook()) CopyPictures(job, src, dst);
+  return dst;
 }
 
-void CopySheetAt(CopyJob& job, int32_t index) {
+SheetHandle CopySheetAt(CopyJob& job, int32_t index) {
   const bool debug = DebugEnabled();
   if (debug) {
     DebugLog2Pointers("CopySheet", job.source, job.dest);
@@ -215,16 +229,16 @@ void CopySheetAt(CopyJob& job, int32_t index) {
   if (debug) DebugLogPointer("sheet1", sheet);
   if (!sheet) {
     if (debug) DebugLog("sheet1 is nil");
-    return;
+    return nullptr;
   }
-  CopySheet(job, sheet, nullptr);
+  return CopySheet(job, sheet, nullptr);
 }
 
 void CopyContent(const CopyOptions& options, BookHandle source, BookHandle dest) {
   const bool debug = DebugEnabled();
   if (debug) DebugLog2Pointers("CopyContent", source, dest);
   CopyMaps maps;
-  CopyJob job{options, source, dest, maps};
+  CopyJob job{options, source, dest, maps, true};
   if (debug) {
     const struct {
       const char* label;
@@ -243,7 +257,9 @@ void CopyContent(const CopyOptions& options, BookHandle source, BookHandle dest)
   CopyAttribute<Kit::xlBookRefR1C1W, Kit::xlBookSetRefR1C1W>(source, dest);
   const int32_t n = KitEntry<Kit::xlBookSheetCountW>()(source);
   if (debug) DebugLogInt("sheetCount", n);
-  for (int32_t i = 0; i < n; ++i) CopySheetAt(job, i);
+  for (int32_t i = 0; i < n; ++i)
+    if (SheetHandle copy = CopySheetAt(job, i)) maps.sheets.emplace(i, copy);
+  SetLaterNames(job);
   CopyAttribute<Kit::xlBookActiveSheetW, Kit::xlBookSetActiveSheetW>(source, dest);
   if (debug) DebugLog("done");
 }

@@ -16,9 +16,10 @@ const int kField[] = {0, 1, 2, 3, 5, 4, 6, 7, 8, 9, 10};
 class CopyOptionsClass : public ContentsTest {
  protected:
   th::Obj NewOptions() { return host->New("XLCopyOptionsZQV", "Constructor", {}); }
+  const uint8_t* Record(HostObject options) { return *reinterpret_cast<uint8_t* const*>(host->InstanceData(options)); }
   // The eleven bytes of the object's record, in field order; empty when it has none.
   std::vector<int> Fields(HostObject options) {
-    const uint8_t* record = *reinterpret_cast<uint8_t* const*>(host->InstanceData(options));
+    const uint8_t* record = Record(options);
     return record ? std::vector<int>(record, record + 11) : std::vector<int>();
   }
   std::vector<bool> Read(HostObject options) {
@@ -82,6 +83,35 @@ TEST_F(CopyOptionsClass, AnObjectWithoutItsRecordReadsTrueAndIgnoresSets) {
   EXPECT_TRUE(Fields(bare.get()).empty());
   for (const std::string& p : kProperties) host->Set(bare.get(), p, false);
   EXPECT_EQ(Read(bare.get()), std::vector<bool>(11, true));
+  EXPECT_EQ(Raised(), "");
+}
+
+// The constructor called again by host code keeps the one record, with every flag set again, and
+// needs no allocation for it; called on an object without its record it makes one.
+TEST_F(CopyOptionsClass, TheConstructorCalledAgainReusesTheRecord) {
+  th::Obj options = NewOptions();
+  const uint8_t* record = Record(options.get());
+  ASSERT_NE(record, nullptr);
+  for (const std::string& p : kProperties) host->Set(options.get(), p, false);
+#if !defined(_WIN32)
+  const int blocks = posixwin::LiveGlobalBlocks();
+  posixwin::FailCalls(posixwin::Call::GlobalAlloc, 0, -1);
+#endif
+  Debugging(true);
+  host->Call(options.get(), "Constructor");
+  EXPECT_EQ(host->TakeDebugLines(), std::vector<std::string>{"ZQV Debug: CopyOptions::CopyOptions"});
+  Debugging(false);
+#if !defined(_WIN32)
+  posixwin::ClearFaults();
+  EXPECT_EQ(posixwin::LiveGlobalBlocks(), blocks);
+#endif
+  EXPECT_EQ(Raised(), "");
+  EXPECT_EQ(Record(options.get()), record);
+  EXPECT_EQ(Fields(options.get()), std::vector<int>(11, 1));
+
+  th::Obj bare = host->New("XLCopyOptionsZQV");
+  host->Call(bare.get(), "Constructor");
+  EXPECT_EQ(Fields(bare.get()), std::vector<int>(11, 1));
   EXPECT_EQ(Raised(), "");
 }
 

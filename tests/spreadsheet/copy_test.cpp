@@ -187,10 +187,13 @@ class Copying : public ContentsTest {
       out += std::to_string(get(f)) + ",";
     return out + A(KIT(xlFontNameW)(f));
   }
+  std::string NumFormatText(BookHandle b, FormatHandle f) {
+    const int32_t number = KIT(xlFormatNumFormatW)(f);
+    return number >= 164 ? "custom " + A(KIT(xlBookCustomNumFormatW)(b, number)) : std::to_string(number);
+  }
   std::string FormatText(BookHandle b, FormatHandle f) {
     if (!f) return "";
-    const int32_t number = KIT(xlFormatNumFormatW)(f);
-    std::string out = " fmt[" + (number >= 164 ? "custom " + A(KIT(xlBookCustomNumFormatW)(b, number)) : std::to_string(number));
+    std::string out = " fmt[" + NumFormatText(b, f);
     for (auto get : {KIT(xlFormatAlignHW), KIT(xlFormatAlignVW), KIT(xlFormatWrapW), KIT(xlFormatRotationW),
                      KIT(xlFormatIndentW), KIT(xlFormatShrinkToFitW), KIT(xlFormatLockedW), KIT(xlFormatHiddenW),
                      KIT(xlFormatFillPatternW), KIT(xlFormatBorderLeftW), KIT(xlFormatBorderRightW),
@@ -257,9 +260,7 @@ class Copying : public ContentsTest {
     add("printArea", KIT(xlSheetPrintAreaW)(s, &v[0], &v[1], &v[2], &v[3]) ? Ints(v) : "none");
     add("repeats", KIT(xlSheetPrintRepeatRowsW)(s, &v[0], &v[1]) ? Ints(v, 2) : "none");
     add("repeats", KIT(xlSheetPrintRepeatColsW)(s, &v[0], &v[1]) ? Ints(v, 2) : "none");
-    v[0] = v[1] = 0;
-    KIT(xlSheetGetPrintFitW)(s, &v[0], &v[1]);
-    add("fit", Ints(v, 2));
+    add("fit", KIT(xlSheetGetPrintFitW)(s, &v[0], &v[1]) ? Ints(v, 2) : "none");
     for (int32_t r = area[0]; r < area[1]; ++r)
       add("rows", std::to_string(KIT(xlSheetRowHeightW)(s, r)) + " " + std::to_string(KIT(xlSheetRowHiddenW)(s, r)));
     for (int32_t c = area[2]; c < area[3]; ++c)
@@ -314,6 +315,20 @@ class Copying : public ContentsTest {
   int32_t FontCount(const th::Obj& book) { return KIT(xlBookFontSizeW)(KitBook(book)); }
 
   th::Obj NewOptions() { return host->New("XLCopyOptionsZQV", "Constructor", {}); }
+
+  // A cell as host code reads it through the sheet's members: type, formula and value.
+  std::string MemberCellText(const th::Obj& sheet, int32_t r, int32_t c) {
+    const int32_t type = Call(sheet.get(), "CellType", {r, c}).Int();
+    std::string out = std::to_string(type);
+    if (Call(sheet.get(), "IsFormula", {r, c}).Bool())
+      out += " formula " + Utf8(Call(sheet.get(), "ReadFormula(row as integer, col as integer) as string", {r, c}));
+    if (type == 1) out += " " + std::to_string(Call(sheet.get(), decl::kReadNumber, {r, c}).Double());
+    if (type == 2) out += " \"" + Utf8(Call(sheet.get(), decl::kReadString, {r, c})) + "\"";
+    if (type == 3)
+      out += Call(sheet.get(), "ReadBoolean(row as integer, col as integer) as boolean", {r, c}).Bool() ? " true"
+                                                                                                      : " false";
+    return out;
+  }
 
   std::unique_ptr<KitView> kit;
 };
@@ -517,6 +532,192 @@ TEST_F(Copying, CopyRowMovesTheMergesThatHoldTheRow) {
   EXPECT_EQ(KIT(xlSheetRowHeightW)(d, 20), 15.0) << "row 1 is 30 points high in the source";
   EXPECT_EQ(CellText(KitBook(dest), d, 65535, 0), CellText(KitBook(src.book), KitSheet(src.data), 3, 0))
       << "the cells are copied all the same";
+}
+
+// A source that prints at a zoom is not fitted to pages, and neither is its copy; a fitted source
+// gives its pages.
+TEST_F(Copying, OnlyASourceFittedToPagesFitsItsCopy) {
+  UseKit(ZQV_KIT_FULL);
+  th::Obj book = NewBook(true);
+  th::Obj zoomed = AddSheet(book.get(), "Zoomed");
+  th::Obj fitted = AddSheet(book.get(), "Fitted");
+  KIT(xlSheetSetPrintZoomW)(KitSheet(zoomed), 80);
+  KIT(xlSheetSetPrintFitW)(KitSheet(fitted), 2, 3);
+  auto fit = [&](const th::Obj& sheet) {
+    int32_t v[2] = {};
+    return KIT(xlSheetGetPrintFitW)(KitSheet(sheet), &v[0], &v[1]) ? Ints(v, 2) : "none";
+  };
+  const struct {
+    const char* what;
+    std::function<th::Obj(const th::Obj&)> copy;  // gives the copy of the given sheet
+  } members[] = {
+      {"CopySheet to a book",
+       [&](const th::Obj& sheet) {
+         th::Obj dest = NewBook(true);
+         Call(sheet.get(), kCopySheetToBook, {dest});
+         return SheetAt(dest, 0);
+       }},
+      {"CopySheet to a sheet",
+       [&](const th::Obj& sheet) {
+         th::Obj dest = NewBook(true);
+         th::Obj into = AddSheet(dest.get(), "Into");
+         Call(sheet.get(), kCopySheetToSheet, {into});
+         return into;
+       }},
+      {"CopyContent",
+       [&](const th::Obj& sheet) {
+         th::Obj dest = NewBook(true);
+         Call(book.get(), kCopyContent, {dest});
+         return SheetAt(dest, sheet.get() == zoomed.get() ? 0 : 1);
+       }},
+  };
+  for (const auto& m : members) {
+    SCOPED_TRACE(m.what);
+    th::Obj zoomedCopy = m.copy(zoomed), fittedCopy = m.copy(fitted);
+    EXPECT_EQ(fit(zoomedCopy), "none");
+    EXPECT_EQ(KIT(xlSheetPrintZoomW)(KitSheet(zoomedCopy)), 80);
+    EXPECT_EQ(fit(fittedCopy), "2,3");
+  }
+  EXPECT_EQ(Raised(), "");
+}
+
+// A formula cell keeps its cached result, numeric, text or Boolean, with its format, through every
+// member, into another book and within one, and after a save and load; a formula without a result
+// stays one.
+TEST_F(Copying, FormulaCellsKeepTheirResults) {
+  UseKit(ZQV_KIT_FULL);
+  th::Obj book = NewBook(true);
+  th::Obj sheet = AddSheet(book.get(), "Formulas");
+  SheetHandle s = KitSheet(sheet);
+  FormatHandle f = KIT(xlBookAddFormatW)(KitBook(book), nullptr);
+  KIT(xlFormatSetAlignHW)(f, 3);
+  KIT(xlSheetWriteFormulaNumW)(s, 0, 0, u"2*3.25", 6.5, f);
+  KIT(xlSheetWriteFormulaStrW)(s, 0, 1, u"\"a\"&\"b\"", u"ab", f);
+  KIT(xlSheetWriteFormulaStrW)(s, 0, 2, u"\"\"", u"", nullptr);
+  KIT(xlSheetWriteFormulaBoolW)(s, 0, 3, u"1>0", 1, f);
+  KIT(xlSheetWriteFormulaBoolW)(s, 0, 4, u"1<0", 0, nullptr);
+  KIT(xlSheetWriteFormulaW)(s, 0, 5, u"1+1", nullptr);
+  const std::vector<std::string> expected = {
+      "1 formula 2*3.25 6.500000", "2 formula \"a\"&\"b\" \"ab\"", "2 formula \"\" \"\"", "3 formula 1>0 true",
+      "3 formula 1<0 false",       "1 formula 1+1 0.000000",
+  };
+  auto read = [&](const th::Obj& copy) {
+    std::vector<std::string> cells;
+    for (int32_t c = 0; c < 6; ++c) cells.push_back(MemberCellText(copy, 0, c));
+    return cells;
+  };
+  ASSERT_EQ(read(sheet), expected);
+  const struct {
+    const char* what;
+    std::function<th::Obj()> copy;  // gives the sheet that holds the copy
+  } targets[] = {
+      {"CopySheet to another book",
+       [&] {
+         th::Obj dest = NewBook(true);
+         Call(sheet.get(), kCopySheetToBook, {dest});
+         return SheetAt(dest, 0);
+       }},
+      {"CopySheet onto itself",
+       [&] {
+         Call(sheet.get(), kCopySheetToSheet, {sheet});
+         return SheetAt(book, 0);
+       }},
+      {"CopyRow within its book",
+       [&] {
+         th::Obj into = AddSheet(book.get());
+         Call(sheet.get(), kCopyRow, {into, 0, 0});
+         return into;
+       }},
+      {"CopyContent into another book",
+       [&] {
+         th::Obj dest = NewBook(true);
+         Call(book.get(), kCopyContent, {dest});
+         return SheetAt(dest, 0);
+       }},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.what);
+    th::Obj copy = t.copy();
+    th::Obj dest = host->Get(copy.get(), "Book").TakeObject();
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(read(copy), expected);
+    FormatHandle copied = nullptr;
+    KIT(xlSheetReadFormulaW)(KitSheet(copy), 0, 3, &copied);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(KIT(xlFormatAlignHW)(copied), 3);
+    const int32_t index = IndexOf(KitBook(dest), KitSheet(copy));
+    th::Obj loaded = Reloaded(dest, true);
+    EXPECT_EQ(read(SheetAt(loaded, index)), expected) << "after a save and load";
+  }
+}
+
+// Automatic, none and the system colours pass unchanged into another book, whatever its colour
+// mode; palette and RGB colours are unpacked and packed again.
+TEST_F(Copying, ColoursThatMeanTheSameInEveryBookPassUnchanged) {
+  UseKit(ZQV_KIT_FULL);
+  th::Obj book = NewBook(true);
+  th::Obj sheet = AddSheet(book.get(), "Colours");
+  BookHandle b = KitBook(book);
+  FontHandle font = KIT(xlBookAddFontW)(b, nullptr);  // its colour is automatic
+  FormatHandle f = KIT(xlBookAddFormatW)(b, nullptr);
+  KIT(xlFormatSetFontW)(f, font);
+  const struct {
+    const char* what;
+    LibxlFn_xlFormatBorderLeftColorW get;
+    LibxlFn_xlFormatSetBorderLeftColorW set;
+    int32_t color, inPalette, inRgb;  // the source's and the copy's in a palette and in an RGB book
+  } cases[] = {
+      {"none", KIT(xlFormatBorderLeftColorW), KIT(xlFormatSetBorderLeftColorW), 0x7F, 0x7F, 0x7F},
+      {"default foreground", KIT(xlFormatBorderRightColorW), KIT(xlFormatSetBorderRightColorW), 64, 64, 64},
+      {"default background", KIT(xlFormatBorderTopColorW), KIT(xlFormatSetBorderTopColorW), 65, 65, 65},
+      {"tooltip", KIT(xlFormatBorderBottomColorW), KIT(xlFormatSetBorderBottomColorW), 81, 81, 81},
+      {"automatic", KIT(xlFormatBorderDiagonalColorW), KIT(xlFormatSetBorderDiagonalColorW), 0x7FFF, 0x7FFF, 0x7FFF},
+      {"palette red", KIT(xlFormatPatternForegroundColorW), KIT(xlFormatSetPatternForegroundColorW), 10, 10,
+       0x01FF0000},
+      {"palette white", KIT(xlFormatPatternBackgroundColorW), KIT(xlFormatSetPatternBackgroundColorW), 9, 9,
+       0x01FFFFFF},
+  };
+  for (const auto& c : cases) c.set(f, c.color);
+  KIT(xlSheetWriteNumW)(KitSheet(sheet), 0, 0, 1.0, f);
+  for (const bool rgb : {false, true}) {
+    SCOPED_TRACE(rgb ? "into an RGB book" : "into a palette book");
+    th::Obj dest = NewBook(true);
+    KIT(xlBookSetRgbModeW)(KitBook(dest), rgb ? 1 : 0);
+    Call(sheet.get(), kCopySheetToBook, {dest});
+    EXPECT_EQ(Raised(), "");
+    FormatHandle copied = nullptr;
+    KIT(xlSheetReadNumW)(KitSheet(SheetAt(dest, 0)), 0, 0, &copied);
+    ASSERT_NE(copied, nullptr);
+    for (const auto& c : cases) EXPECT_EQ(c.get(copied), rgb ? c.inRgb : c.inPalette) << c.what;
+    EXPECT_EQ(KIT(xlFontColorW)(KIT(xlFormatFontW)(copied)), 0x7FFF) << "the font's automatic colour";
+  }
+}
+
+// CopyContent gives a name local to another sheet the index of that sheet's copy, also for a
+// sheet copied after the one the name is read from, into another book and into its own.
+TEST_F(Copying, CopyContentMapsNamesLocalToOtherSheets) {
+  UseKit(ZQV_KIT_FULL);
+  th::Obj book = NewBook(true);
+  th::Obj first = AddSheet(book.get(), "First");
+  th::Obj second = AddSheet(book.get(), "Second");
+  KIT(xlSheetWriteNumW)(KitSheet(first), 0, 0, 1.0, nullptr);
+  KIT(xlSheetWriteNumW)(KitSheet(second), 0, 0, 2.0, nullptr);
+  KIT(xlSheetSetNamedRangeW)(KitSheet(first), u"Ahead", 0, 0, 0, 0, 1);
+  KIT(xlSheetSetNamedRangeW)(KitSheet(second), u"Own", 0, 0, 0, 0, 1);
+  KIT(xlSheetSetNamedRangeW)(KitSheet(second), u"Behind", 1, 1, 0, 0, 0);
+  KIT(xlSheetSetNamedRangeW)(KitSheet(second), u"Book", 0, 0, 0, 0, -1);
+  const int32_t area[4] = {0, 1, 0, 1};
+  th::Obj other = NewBook(true);
+  AddSheet(other.get(), "Before");
+  Call(book.get(), kCopyContent, {other});
+  EXPECT_EQ(Read(other, 1, area).at("names"), "Ahead 0,0,0,0 scope 2;");
+  EXPECT_EQ(Read(other, 2, area).at("names"), "Own 0,0,0,0 own;Book 0,0,0,0 scope -1;Behind 1,1,0,0 scope 1;");
+  Call(book.get(), kCopyContent, {book});
+  EXPECT_EQ(Read(book, 2, area).at("names"), "Ahead 0,0,0,0 scope 3;");
+  EXPECT_EQ(Read(book, 3, area).at("names"), "Own 0,0,0,0 own;Book 0,0,0,0 scope -1;Behind 1,1,0,0 scope 2;");
+  EXPECT_EQ(Raised(), "");
+  th::Obj loaded = Reloaded(other, true);
+  EXPECT_EQ(Read(loaded, 1, area).at("names"), "Ahead 0,0,0,0 scope 2;");
 }
 
 // Names local to the source sheet stay local to the copy; a name local to another sheet keeps its
@@ -753,6 +954,50 @@ TEST_F(Copying, EmptyEntriesRefuseTheCopyOrLeaveTheirStepOut) {
   EXPECT_EQ(KIT(xlSheetGetVerPageBreakSizeW)(d), 1);
 }
 
+// Without the kit function of a step the step falls back: a custom number format whose text cannot
+// be carried over becomes General, not the number of another format of the destination, and a
+// formula whose result cannot be written is written alone. The POSIX layer hides one function of
+// the full kit while the module binds.
+TEST_F(Copying, AStepWithoutItsKitFunctionFallsBack) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "fault switches are linux32 only";
+#else
+  const struct {
+    const char* hidden;
+    const char* numFormat;  // of the copy's format
+    const char* cell;       // the copy of the formula cell
+  } cases[] = {
+      {nullptr, "custom 0.000", "2 formula \"a\"&\"b\" \"ab\""},
+      {"xlBookCustomNumFormatW", "0", "2 formula \"a\"&\"b\" \"ab\""},
+      {"xlBookAddCustomNumFormatW", "0", "2 formula \"a\"&\"b\" \"ab\""},
+      {"xlSheetWriteFormulaStrW", "custom 0.000", "1 formula \"a\"&\"b\" 0.000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hidden ? c.hidden : "nothing hidden");
+    posixwin::HideProcAddress(c.hidden);
+    UseKit(ZQV_KIT_FULL);
+    posixwin::HideProcAddress(nullptr);
+    th::Obj book = NewBook(true);
+    th::Obj sheet = AddSheet(book.get(), "Source");
+    FormatHandle f = KIT(xlBookAddFormatW)(KitBook(book), nullptr);
+    KIT(xlFormatSetNumFormatW)(f, KIT(xlBookAddCustomNumFormatW)(KitBook(book), u"0.000"));
+    KIT(xlSheetWriteFormulaStrW)(KitSheet(sheet), 0, 0, u"\"a\"&\"b\"", u"ab", f);
+    KIT(xlSheetWriteNumW)(KitSheet(sheet), 0, 1, 2.0, f);  // the same format: its number is mapped once
+    th::Obj dest = NewBook(true);
+    KIT(xlBookAddCustomNumFormatW)(KitBook(dest), u"#,##0.0");  // the source's number names this one here
+    Call(sheet.get(), kCopySheetToBook, {dest});
+    EXPECT_EQ(Raised(), "");
+    th::Obj copy = SheetAt(dest, 0);
+    EXPECT_EQ(MemberCellText(copy, 0, 0), c.cell);
+    for (int32_t col : {0, 1}) {
+      FormatHandle copied = KIT(xlSheetCellFormatW)(KitSheet(copy), 0, col);
+      ASSERT_NE(copied, nullptr);
+      EXPECT_EQ(NumFormatText(KitBook(dest), copied), c.numFormat);
+    }
+  }
+#endif
+}
+
 // The copy's debug lines, in their order (labels only: pointers differ from run to run).
 TEST_F(Copying, DebugLinesComeInTheirOrder) {
   UseKit(ZQV_KIT_FULL);
@@ -781,8 +1026,10 @@ TEST_F(Copying, DebugLinesComeInTheirOrder) {
   for (const char* l : {"sheetCount", "CopySheet", "sheetIndex", "sheet1", "CopySheet", "sheetName", "sheet2",
                         "firstRow", "lastRow", "firstCol", "lastCol"})
     expected.push_back(l);
-  for (int colour = 0; colour < 7; ++colour) expected.insert(expected.end(), {"rgb", "color"});  // the format's
-  expected.insert(expected.end(), {"copy", "rgb", "color"});                                      // its font
+  // the format's five black border colours; its default pattern colours and its font's automatic
+  // colour pass unchanged, without a line
+  for (int colour = 0; colour < 5; ++colour) expected.insert(expected.end(), {"rgb", "color"});
+  expected.push_back("copy");  // its font
   for (const char* l : {"copy", "HorPageBreakSize", "VerPageBreakSize", "NamedRangeSize", "MergeSize", "PictureSize",
                         "done"})
     expected.push_back(l);
