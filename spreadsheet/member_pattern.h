@@ -91,7 +91,7 @@ inline bool CheckRequired(const void* object, const char* label, const char* mes
 // The kit keeps its objects per book: an object argument of another book is refused before the kit
 // sees it (copying between books is the copy engine's work). Nil passes.
 inline bool CheckSameBook(const Owner& owner, HostObject object, WrapperKind kind, const char* message) {
-  if (!object || WrapperOf(object, kind)->book == owner.book) return true;
+  if (!object || SameBook(owner, object, kind)) return true;
   RaiseRuntimeException(message);
   return false;
 }

@@ -117,9 +117,10 @@ const WrapperData* MadeWith(uintptr_t made, WrapperKind& kind) {
   return nullptr;
 }
 
-// The kit book that the wrapper's handle in force lies in, as far as the records tell; 0 when
+// The kit book that the object's handle in force lies in, as far as the records tell; 0 when
 // they do not.
 uintptr_t KitBookOf(HostObject object, WrapperKind kind) {
+  if (kind == WrapperKind::Book) return BookOf(object)->handle;
   const WrapperData* w = WrapperOf(object, kind);
   uintptr_t handle = w->handle;
   for (int depth = kDepth; handle && depth > 0; --depth) {
@@ -167,6 +168,12 @@ HostObject BookObjectOf(HostObject self, WrapperKind kind) {
 }
 
 Owner OwnerOf(HostObject self, WrapperKind kind) { return Owner{self, kind, BookObjectOf(self, kind)}; }
+
+bool SameBook(const Owner& owner, HostObject object, WrapperKind kind) {
+  if (WrapperOf(object, kind)->book != owner.book) return false;
+  const uintptr_t mine = KitBookOf(owner.object, owner.kind), theirs = KitBookOf(object, kind);
+  return !mine || !theirs || mine == theirs;
+}
 
 HostObject NewSheetObject(SheetHandle h, const Owner& o) { return NewWrapper(WrapperKind::Sheet, reinterpret_cast<uintptr_t>(h), o); }
 HostObject NewFormatObject(FormatHandle h, const Owner& o) { return NewWrapper(WrapperKind::Format, reinterpret_cast<uintptr_t>(h), o); }

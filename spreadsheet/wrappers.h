@@ -82,6 +82,9 @@ FilterColumnHandle FilterColumnHandleOf(HostObject column);
 
 // The book object behind a book or wrapper instance.
 HostObject BookObjectOf(HostObject self, WrapperKind kind);
+// Whether `object` is of the owner's book: the same book object and, where host code wrote a
+// Handle, the same kit book as far as the records tell.
+bool SameBook(const Owner& owner, HostObject object, WrapperKind kind);
 
 // A book object joins the list from its constructor on, whatever the constructor then does; a
 // second call does nothing.

@@ -163,6 +163,27 @@ TEST_F(WrittenHandles, TheConstructorCalledAgainLeavesAKitBookAnotherObjectHolds
   ReleaseOrphan(h2);
 }
 
+// s1.Handle = s2.Handle of another book: s1 works on that book's sheet, and its own book's formats
+// are of another book there.
+TEST_F(WrittenHandles, AnObjectOfTheBookObjectIsRefusedWhereAWrittenHandleLiesInAnotherKitBook) {
+  th::Obj b1 = NewBook(), b2 = NewBook();
+  th::Obj s1 = AddSheet(b1.get(), "A"), s2 = AddSheet(b2.get(), "B");
+  th::Obj format = AddFormat(b1.get());
+  const int32_t h1 = HandleOf(s1.get());
+  SetHandle(s1.get(), HandleOf(s2.get()));
+  EXPECT_FALSE(Call(s1.get(), decl::kWriteNumber, {0, 0, 1.0, format}).Bool());
+  EXPECT_EQ(Raised(), "RuntimeException: format belongs to another book");
+  EXPECT_TRUE(Call(s1.get(), decl::kWriteNumber, {0, 0, 2.5}).Bool()) << "without a format it is s2's sheet";
+  EXPECT_EQ(Call(s2.get(), decl::kReadNumber, {0, 0}).Double(), 2.5);
+  SetHandle(s1.get(), h1);
+  EXPECT_TRUE(Call(s1.get(), decl::kWriteNumber, {0, 0, 1.0, format}).Bool());
+  // A format whose Handle names a format of another kit book is refused the same way.
+  th::Obj other = AddFormat(b2.get());
+  SetHandle(format.get(), HandleOf(other.get()));
+  EXPECT_FALSE(Call(s1.get(), decl::kWriteNumber, {0, 0, 1.0, format}).Bool());
+  EXPECT_EQ(Raised(), "RuntimeException: format belongs to another book");
+}
+
 // While a worker-thread load works on a kit book, host code running in the yields may write its
 // handles into other objects: those refuse as the busy book does, and an object let go of then does
 // not release the kit book under the worker.
