@@ -67,7 +67,7 @@ HostBoolean HOSTCALL DelSheet(HostObject self, int32_t index) {
   if (!book) return false;
   SheetHandle sheet = KitEntry<Kit::xlBookGetSheetW>()(book, index);
   const int32_t deleted = KitEntry<Kit::xlBookDelSheetW>()(book, index);
-  if (deleted) sheet ? ForgetSheetWrappers(self, sheet) : ForgetAllSheetWrappers(self);
+  if (deleted) sheet ? ForgetSheet(sheet) : ForgetBookSheets(book);
   return deleted != 0;
 }
 

@@ -34,16 +34,17 @@ void LoadBookJob(void* param) {
   if (job->data) job->result = KitEntry<Kit::xlBookLoadRawW>()(job->book, job->data, job->length) != 0;
 }
 
-// While the host thread yields, host code may drop its last reference to the book or call members
-// of it and of its objects. For the run the book object stays locked, so its kit book cannot be
-// released under the worker, and it is marked busy, so those members refuse.
+// While the host thread yields, host code may drop its last reference to the book, write its
+// Handle, or call members of it and of its objects. For the run the book object stays locked and
+// is marked busy with the kit book the worker uses, so that kit book is not released under the
+// worker, whichever object holds it then, and those members refuse.
 class BusyBook {
  public:
-  explicit BusyBook(HostObject book) : book_(book), locked_(LockIfHostCan(book)) {
-    SetBookBusy(book_, true);
+  BusyBook(HostObject book, BookHandle working) : book_(book), locked_(LockIfHostCan(book)) {
+    SetBookBusy(book_, working);
   }
   ~BusyBook() {
-    SetBookBusy(book_, false);
+    SetBookBusy(book_, nullptr);
     if (locked_) REALUnlockObject(book_);  // may run the destructor: nothing of the book is touched after this
   }
   BusyBook(const BusyBook&) = delete;
@@ -71,9 +72,9 @@ HostBoolean RunPathJob(HostObject self, BookHandle book, const XLChar* path, Wor
   job.book = book;
   job.path = path;
   {
-    BusyBook busy(self);
+    BusyBook busy(self, book);
     if (!busy.Run(job, work)) return false;
-    if (work == LoadBookJob) ForgetAllWrappers(self);
+    if (work == LoadBookJob) ForgetBookContents(book);
   }
   return job.result != 0;
 }
@@ -85,9 +86,9 @@ HostBoolean RunLoadRawJob(HostObject self, BookHandle book, const DataArgument& 
   job.data = static_cast<const char*>(bytes.data);
   job.length = bytes.length;
   {
-    BusyBook busy(self);
+    BusyBook busy(self, book);
     if (!busy.Run(job, LoadBookJob, bytes.Held())) return false;
-    ForgetAllWrappers(self);
+    ForgetBookContents(book);
   }
   return job.result != 0;
 }
@@ -132,7 +133,7 @@ HostBoolean HOSTCALL SaveRawMT(HostObject self, Output* data) {
   if (!book) return false;
   BookJob job;
   job.book = book;
-  BusyBook busy(self);
+  BusyBook busy(self, book);
   if (!busy.Run(job, SaveBookJob)) return false;
   return FillBytesOutput(data, job.data, job.length) && job.result != 0;
 }

@@ -58,7 +58,9 @@ SheetHandle CheckSheetMember(HostObject self, HostObject dest, WrapperKind destK
   if (!CheckRequired(dest, toBook ? "destBook" : "destSheet", toBook ? "destBook is nil" : "destSheet is nil"))
     return nullptr;
   destBook = toBook ? dest : SheetBook(dest);
-  if (!CheckBooksNotBusy(SheetBook(self), destBook) || !CheckedEntries<Kit::xlSheetRemoveFilterW>()) return nullptr;
+  if (!CheckObjectNotBusy(self, WrapperKind::Sheet) || !CheckObjectNotBusy(dest, destKind) ||
+      !CheckedEntries<Kit::xlSheetRemoveFilterW>())
+    return nullptr;
   return CheckedHandle<SheetHandle>(self);
 }
 

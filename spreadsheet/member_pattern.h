@@ -39,14 +39,15 @@ inline H RawHandle(HostObject self) {
 // ---- the pattern's tests, each raising and returning false/empty on failure
 
 // A book whose worker-thread load or save is running refuses its members and those of its objects.
-inline bool CheckBookNotBusy(HostObject book) {
-  if (!BookIsBusy(book)) return true;
+inline bool CheckObjectNotBusy(HostObject self, WrapperKind kind) {
+  if (!AnyBookBusy() || !ObjectIsBusy(self, kind)) return true;  // no book busy: no lookup
   RaiseRuntimeException("Book is busy.");
   return false;
 }
+inline bool CheckBookNotBusy(HostObject book) { return CheckObjectNotBusy(book, WrapperKind::Book); }
 template <class H>
 inline bool CheckNotBusy(HostObject self) {
-  return !AnyBookBusy() || CheckBookNotBusy(BookObjectOf(self, HandleKind<H>::kind));  // no book busy: no lookup
+  return CheckObjectNotBusy(self, HandleKind<H>::kind);
 }
 
 template <Kit k>
@@ -90,7 +91,7 @@ inline bool CheckRequired(const void* object, const char* label, const char* mes
 // The kit keeps its objects per book: an object argument of another book is refused before the kit
 // sees it (copying between books is the copy engine's work). Nil passes.
 inline bool CheckSameBook(const Owner& owner, HostObject object, WrapperKind kind, const char* message) {
-  if (!object || WrapperOf(object, kind)->book == owner.book) return true;
+  if (!object || SameBook(owner, object, kind)) return true;
   RaiseRuntimeException(message);
   return false;
 }
@@ -281,11 +282,12 @@ template <> struct ResultOf<Text> {
   using Host = HostString;
   static Host From(const Owner&, const XLChar* text) { return UnicodeCString2RB(text); }
 };
-// The kit may have dropped what the book held, whatever it answers: the book's objects go stale.
+// The kit may have dropped what the book held, whatever it answers: the objects made from it go
+// stale. No host code ran since the call, so the book's handle is the one the kit was given.
 template <> struct ResultOf<Loaded> {
   using Host = HostBoolean;
   static Host From(const Owner& owner, int32_t v) {
-    ForgetAllWrappers(owner.book);
+    ForgetBookContents(BookHandleOf(owner.book));
     return v != 0;
   }
 };

@@ -47,5 +47,5 @@ void HOSTCALL RemoveFilter(HostObject self) {
   SheetHandle sheet = CheckedMember<SheetHandle, Kit::xlSheetRemoveFilterW>(self);
   if (!sheet) return;
   KitEntry<Kit::xlSheetRemoveFilterW>()(sheet);
-  ForgetAutoFilterWrappers(BookObjectOf(self, WrapperKind::Sheet), sheet);
+  ForgetAutoFilter(sheet);
 }

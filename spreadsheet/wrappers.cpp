@@ -28,9 +28,6 @@ void Unlink(ObjectLink& link) {
   link = ObjectLink{};
 }
 
-// Formats and fonts belong to the book, whichever object they came through.
-bool BookWide(WrapperKind kind) { return kind == WrapperKind::Format || kind == WrapperKind::Font; }
-
 // Word 0 of every object's instance data is its kit handle.
 uintptr_t& HandleWord(const ObjectLink& link) { return *InstanceOf<uintptr_t>(link.self, ClassOfKind(link.kind)); }
 
@@ -44,33 +41,111 @@ HostObject NewWrapper(WrapperKind kind, uintptr_t handle, const Owner& owner) {
   data->owner = owner.object;
   data->book = owner.book;
   data->ownerKind = owner.kind;
-  if (kind == WrapperKind::Sheet) data->sheet = handle;
-  else if (BookWide(kind) || owner.kind == WrapperKind::Book || !owner.object) data->sheet = 0;
-  else data->sheet = WrapperOf(owner.object, owner.kind)->sheet;
+  data->made = handle;
+  data->parent = owner.object ? *InstanceOf<uintptr_t>(owner.object, ClassOfKind(owner.kind)) : 0;
   if (owner.object) REALLockObject(owner.object);
   Link(data->link, object, kind);
   return object;
 }
 
-// True when the chain of owners from the wrapper passes through an auto filter, itself included.
-bool ThroughAutoFilter(HostObject object, WrapperKind kind) {
-  while (object && kind != WrapperKind::Book) {
-    if (kind == WrapperKind::AutoFilter) return true;
-    WrapperData* data = WrapperOf(object, kind);
-    object = data->owner;
-    kind = data->ownerKind;
+template <class Visit>
+void EachWrapper(Visit visit) {
+  for (ObjectLink* l = gObjects; l; l = l->next)
+    if (l->kind != WrapperKind::Book) visit(*WrapperOf(l->self, l->kind), l->kind);
+}
+
+constexpr uint32_t Bit(WrapperKind kind) { return 1u << static_cast<uint32_t>(kind); }
+constexpr uint32_t kSheetBound = Bit(WrapperKind::AutoFilter) | Bit(WrapperKind::FilterColumn);
+constexpr uint32_t kEveryKind = ~0u;
+// Kit objects hang at most three deep below a book (book, sheet, auto filter, filter column); the
+// bound also stops a walk through handles that host code wrote in a circle.
+constexpr int kDepth = 4;
+
+// What one kit call frees: `root` itself when `rootFreed`, and every object of the kinds in `kinds`
+// that was made from root, or from an object so freed.
+struct Freeing {
+  uintptr_t root;
+  bool rootFreed;
+  uint32_t kinds;
+
+  // Whether the object that `w` was made with is freed.
+  bool MadeFreed(const WrapperData& w, WrapperKind kind, int depth) const {
+    if (w.made == root) return rootFreed;
+    return (kinds & Bit(kind)) && (w.parent == root || Freed(w.parent, w.owner, w.ownerKind, depth));
   }
+  // Whether kit object `object` is freed. `via` is the object that lent it, when it may have: the
+  // usual road, one step; otherwise every object made with that handle is asked. A book object
+  // lends a kit book, which only a root frees.
+  bool Freed(uintptr_t object, HostObject via, WrapperKind viaKind, int depth) const {
+    if (object == root) return rootFreed;
+    if (!object || depth == 0) return false;
+    if (via) {
+      if (viaKind == WrapperKind::Book) return false;
+      const WrapperData& lender = *WrapperOf(via, viaKind);
+      if (lender.made == object) return MadeFreed(lender, viaKind, depth - 1);
+    }
+    bool freed = false;
+    EachWrapper([&](const WrapperData& u, WrapperKind k) {
+      if (!freed && u.made == object) freed = MadeFreed(u, k, depth - 1);
+    });
+    return freed;
+  }
+  bool Stale(const WrapperData& w, WrapperKind kind) const {
+    if (MadeFreed(w, kind, kDepth)) return true;
+    return w.handle != w.made && Freed(w.handle, nullptr, kind, kDepth);
+  }
+  void Forget() const {
+    if (!root) return;
+    EachWrapper([this](WrapperData& w, WrapperKind k) {
+      if (w.handle && Stale(w, k)) w.handle = 0;
+    });
+  }
+};
+
+uintptr_t Word(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+// The record of an object made with kit handle `made`, and its kind; null when none is alive.
+const WrapperData* MadeWith(uintptr_t made, WrapperKind& kind) {
+  for (ObjectLink* l = gObjects; l; l = l->next) {
+    if (l->kind == WrapperKind::Book) continue;
+    const WrapperData* w = WrapperOf(l->self, l->kind);
+    if (w->made == made) {
+      kind = l->kind;
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+// The kit book that the object's handle in force lies in, as far as the records tell; 0 when
+// they do not.
+uintptr_t KitBookOf(HostObject object, WrapperKind kind) {
+  if (kind == WrapperKind::Book) return BookOf(object)->handle;
+  const WrapperData* w = WrapperOf(object, kind);
+  uintptr_t handle = w->handle;
+  for (int depth = kDepth; handle && depth > 0; --depth) {
+    if (w->made != handle && !(w = MadeWith(handle, kind))) return 0;
+    if (!w->owner) return 0;
+    if (w->ownerKind == WrapperKind::Book) return w->parent;
+    handle = w->parent;
+    kind = w->ownerKind;
+    w = WrapperOf(w->owner, kind);
+  }
+  return 0;
+}
+
+bool KitBookBusy(uintptr_t kit) {
+  if (!kit || !gBusyBooks) return false;
+  for (ObjectLink* l = gObjects; l; l = l->next)
+    if (l->kind == WrapperKind::Book && BookOf(l->self)->busy == kit) return true;
   return false;
 }
 
-template <class Pred>
-void ForgetWrappers(HostObject book, Pred pred) {
-  if (!book) return;
-  for (ObjectLink* l = gObjects; l; l = l->next) {
-    if (l->kind == WrapperKind::Book) continue;
-    WrapperData* data = WrapperOf(l->self, l->kind);
-    if (data->book == book && pred(l->self, l->kind, *data)) data->handle = 0;
-  }
+// Whether a book object holds kit book `kit` or a worker-thread run works on it.
+bool KitBookInUse(uintptr_t kit) {
+  for (ObjectLink* l = gObjects; l; l = l->next)
+    if (l->kind == WrapperKind::Book && (BookOf(l->self)->handle == kit || BookOf(l->self)->busy == kit)) return true;
+  return false;
 }
 
 }  // namespace
@@ -93,6 +168,12 @@ HostObject BookObjectOf(HostObject self, WrapperKind kind) {
 }
 
 Owner OwnerOf(HostObject self, WrapperKind kind) { return Owner{self, kind, BookObjectOf(self, kind)}; }
+
+bool SameBook(const Owner& owner, HostObject object, WrapperKind kind) {
+  if (WrapperOf(object, kind)->book != owner.book) return false;
+  const uintptr_t mine = KitBookOf(owner.object, owner.kind), theirs = KitBookOf(object, kind);
+  return !mine || !theirs || mine == theirs;
+}
 
 HostObject NewSheetObject(SheetHandle h, const Owner& o) { return NewWrapper(WrapperKind::Sheet, reinterpret_cast<uintptr_t>(h), o); }
 HostObject NewFormatObject(FormatHandle h, const Owner& o) { return NewWrapper(WrapperKind::Format, reinterpret_cast<uintptr_t>(h), o); }
@@ -127,13 +208,19 @@ FilterColumnHandle FilterColumnHandleOf(HostObject o) {
 
 void TrackBookObject(HostObject book) { Link(BookOf(book)->link, book, WrapperKind::Book); }
 
+// The book's own objects go stale whatever becomes of the kit book: they would meet the new
+// book's formats and fonts as their own.
 void StoreKitBook(HostObject book, BookHandle handle) {
   BookData* data = BookOf(book);
-  if (data->handle) {
-    ForgetAllWrappers(book);
-    if (auto release = KitEntry<Kit::xlBookReleaseW>()) release(reinterpret_cast<BookHandle>(data->handle));
-  }
-  data->handle = reinterpret_cast<uintptr_t>(handle);
+  const uintptr_t old = data->handle;
+  data->handle = Word(handle);
+  if (!old || old == data->handle) return;
+  EachWrapper([book](WrapperData& w, WrapperKind) {
+    if (w.book == book) w.handle = 0;
+  });
+  if (KitBookInUse(old)) return;
+  Freeing{old, true, kEveryKind}.Forget();
+  if (auto release = KitEntry<Kit::xlBookReleaseW>()) release(reinterpret_cast<BookHandle>(old));
 }
 
 bool AnyObjectHoldsKitHandle() {
@@ -143,37 +230,31 @@ bool AnyObjectHoldsKitHandle() {
 }
 
 void ReleaseBookState(HostObject book) {
-  SetBookBusy(book, false);
+  SetBookBusy(book, nullptr);
   Unlink(BookOf(book)->link);
 }
 
-bool BookIsBusy(HostObject book) { return book && BookOf(book)->busy; }
+bool BookIsBusy(HostObject book) { return book && (BookOf(book)->busy || KitBookBusy(BookOf(book)->handle)); }
 
-void SetBookBusy(HostObject book, bool busy) {
+bool ObjectIsBusy(HostObject self, WrapperKind kind) {
+  if (!self) return false;
+  if (kind == WrapperKind::Book) return BookIsBusy(self);
+  return BookIsBusy(WrapperOf(self, kind)->book) || KitBookBusy(KitBookOf(self, kind));
+}
+
+void SetBookBusy(HostObject book, BookHandle working) {
   BookData* data = BookOf(book);
-  if ((data->busy != 0) == busy) return;
-  data->busy = busy;
-  gBusyBooks += busy ? 1 : -1;
+  if (!data->busy == !working) return;
+  data->busy = Word(working);
+  gBusyBooks += working ? 1 : -1;
 }
 
 bool AnyBookBusy() { return gBusyBooks > 0; }
 
-void ForgetAllWrappers(HostObject book) {
-  ForgetWrappers(book, [](HostObject, WrapperKind, const WrapperData&) { return true; });
-}
-void ForgetSheetWrappers(HostObject book, SheetHandle sheet) {
-  const auto h = reinterpret_cast<uintptr_t>(sheet);
-  ForgetWrappers(book, [h](HostObject, WrapperKind k, const WrapperData& d) { return !BookWide(k) && d.sheet == h; });
-}
-void ForgetAllSheetWrappers(HostObject book) {
-  ForgetWrappers(book, [](HostObject, WrapperKind k, const WrapperData& d) { return !BookWide(k) && d.sheet != 0; });
-}
-void ForgetAutoFilterWrappers(HostObject book, SheetHandle sheet) {
-  const auto h = reinterpret_cast<uintptr_t>(sheet);
-  ForgetWrappers(book, [h](HostObject o, WrapperKind k, const WrapperData& d) {
-    return !BookWide(k) && d.sheet == h && ThroughAutoFilter(o, k);
-  });
-}
+void ForgetBookContents(BookHandle book) { Freeing{Word(book), false, kEveryKind}.Forget(); }
+void ForgetSheet(SheetHandle sheet) { Freeing{Word(sheet), true, kSheetBound}.Forget(); }
+void ForgetBookSheets(BookHandle book) { Freeing{Word(book), false, Bit(WrapperKind::Sheet) | kSheetBound}.Forget(); }
+void ForgetAutoFilter(SheetHandle sheet) { Freeing{Word(sheet), false, kSheetBound}.Forget(); }
 
 void DestroyWrapper(HostObject self, WrapperKind kind) {
   WrapperData* data = WrapperOf(self, kind);

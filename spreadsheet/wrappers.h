@@ -29,19 +29,22 @@ struct ObjectLink {
 };
 
 // Words 0 and 1 are what host code sees (Handle, and Owner or Book); the rest let a wrapper find
-// its book, and its owner's instance data, without asking the host.
+// its book, and its owner's instance data, without asking the host. Host code may write any value
+// into Handle, its owner's included, so a wrapper also records what it was made with and from: the
+// kit object it stands for and the kit object that made it, whatever either Handle says later.
 struct WrapperData {
   uintptr_t handle;
   HostObject owner;      // locked for the wrapper's lifetime
   HostObject book;       // the book object at the end of the owner chain; not locked
   WrapperKind ownerKind;
-  uintptr_t sheet;       // the kit sheet it hangs on (a sheet's own handle); 0 for formats and fonts
+  uintptr_t made;        // the kit handle it was made with
+  uintptr_t parent;      // the owner's kit handle in force then: the object the kit made it from
   ObjectLink link;
 };
 
 struct BookData {
   uintptr_t handle;
-  uint32_t busy;  // a worker-thread load or save is running
+  uintptr_t busy;  // while a worker-thread load or save runs: the kit book it works on
   ObjectLink link;
 };
 
@@ -79,29 +82,37 @@ FilterColumnHandle FilterColumnHandleOf(HostObject column);
 
 // The book object behind a book or wrapper instance.
 HostObject BookObjectOf(HostObject self, WrapperKind kind);
+// Whether `object` is of the owner's book: the same book object and, where host code wrote a
+// Handle, the same kit book as far as the records tell.
+bool SameBook(const Owner& owner, HostObject object, WrapperKind kind);
 
 // A book object joins the list from its constructor on, whatever the constructor then does; a
 // second call does nothing.
 void TrackBookObject(HostObject book);
-// Stores a kit book into a book object; the one it held before is released, and the objects made
-// from it go stale first.
+// Stores a kit book into a book object. The one it held before is let go: released, once no other
+// book object holds it (host code may have copied a Handle) and no worker-thread run uses it, and
+// the objects made from it go stale first.
 void StoreKitBook(HostObject book, BookHandle handle);
 // True while any book or wrapper object of the module holds a kit handle.
 bool AnyObjectHoldsKitHandle();
 void ReleaseBookState(HostObject book);
 
-// A worker-thread load or save marks its book busy for the run.
+// A worker-thread load or save marks its book object busy with the kit book it works on, for the
+// run; 0 ends it. An object is busy while its book object is, or while the kit book its handle lies
+// in is worked on, whichever object host code wrote that handle into.
 bool BookIsBusy(HostObject book);
-void SetBookBusy(HostObject book, bool busy);
+bool ObjectIsBusy(HostObject self, WrapperKind kind);
+void SetBookBusy(HostObject book, BookHandle working);
 bool AnyBookBusy();
 
-// Sets the handle of the book's wrappers to 0: all of them; or the objects of the kit sheet `sheet`
-// (its sheet objects and what hangs on it, such as its auto filter and filter columns; formats and
-// fonts belong to the book and stay); or only the auto filters of `sheet` and what came through them.
-void ForgetAllWrappers(HostObject book);
-void ForgetSheetWrappers(HostObject book, SheetHandle sheet);
-void ForgetAutoFilterWrappers(HostObject book, SheetHandle sheet);
-void ForgetAllSheetWrappers(HostObject book);  // the objects of every sheet of the book
+// The objects that stand for what a kit call freed go stale (their handle becomes 0): every wrapper
+// whose handle is a freed object, and every wrapper made from one, whatever its Handle now says.
+// Formats and fonts belong to the book, whichever object they came through, and stay when a sheet
+// goes.
+void ForgetBookContents(BookHandle book);  // the kit replaced or dropped everything the book held
+void ForgetSheet(SheetHandle sheet);         // deleted, with its auto filter and filter columns
+void ForgetBookSheets(BookHandle book);      // every sheet of the book, as ForgetSheet
+void ForgetAutoFilter(SheetHandle sheet);    // the sheet's auto filter and its filter columns
 
 void DestroyWrapper(HostObject self, WrapperKind kind);
 template <WrapperKind kind>
