@@ -3,8 +3,11 @@
 // Conventions: the handle of the object worked on comes first; integers and Booleans are 32-bit
 // (Booleans 0 or 1); doubles by value; text is NUL-terminated UTF-16 owned by the kit and valid
 // until the next call on the same object; bytes are a pointer and a 32-bit count; out-parameters
-// are pointers that the kit fills. Every function but xlBookReleaseW returns a value; functions
-// that only change state return 1 for success and 0 for failure.
+// are pointers that the kit fills. Result types are the kit's own. A function declared void returns
+// nothing: xlBookReleaseW, most setters, and xlBookColorUnpackW, xlSheetGetTopLeftViewW and
+// xlSheetAddrToRowColW, which give only their out-parameters; whether one of them took effect shows
+// only in the state read back. A state change declared with an int32_t result returns 1 for success
+// and 0 for failure.
 #pragma once
 #include <cstdint>
 #if defined(_WIN32)
@@ -40,19 +43,19 @@ using XLChar = char16_t;
   X(double, xlBookDatePackW, (BookHandle book, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t min, int32_t sec, int32_t msec)) \
   X(int32_t, xlBookDateUnpackW, (BookHandle book, double value, int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* min, int32_t* sec, int32_t* msec)) \
   X(int32_t, xlBookColorPackW, (BookHandle book, int32_t red, int32_t green, int32_t blue)) \
-  X(int32_t, xlBookColorUnpackW, (BookHandle book, int32_t color, int32_t* red, int32_t* green, int32_t* blue)) \
+  X(void, xlBookColorUnpackW, (BookHandle book, int32_t color, int32_t* red, int32_t* green, int32_t* blue)) \
   X(int32_t, xlBookActiveSheetW, (BookHandle book)) \
-  X(int32_t, xlBookSetActiveSheetW, (BookHandle book, int32_t index)) \
+  X(void, xlBookSetActiveSheetW, (BookHandle book, int32_t index)) \
   X(int32_t, xlBookPictureSizeW, (BookHandle book)) \
   X(int32_t, xlBookGetPictureW, (BookHandle book, int32_t index, const char** data, uint32_t* size)) \
   X(int32_t, xlBookAddPictureW, (BookHandle book, const XLChar* path)) \
   X(int32_t, xlBookAddPicture2W, (BookHandle book, const char* data, uint32_t size)) \
   X(const XLChar*, xlBookDefaultFontW, (BookHandle book, int32_t* fontSize)) \
-  X(int32_t, xlBookSetDefaultFontW, (BookHandle book, const XLChar* fontName, int32_t fontSize)) \
+  X(void, xlBookSetDefaultFontW, (BookHandle book, const XLChar* fontName, int32_t fontSize)) \
   X(int32_t, xlBookRefR1C1W, (BookHandle book)) \
-  X(int32_t, xlBookSetRefR1C1W, (BookHandle book, int32_t refR1C1)) \
+  X(void, xlBookSetRefR1C1W, (BookHandle book, int32_t refR1C1)) \
   X(int32_t, xlBookRgbModeW, (BookHandle book)) \
-  X(int32_t, xlBookSetRgbModeW, (BookHandle book, int32_t rgbMode)) \
+  X(void, xlBookSetRgbModeW, (BookHandle book, int32_t rgbMode)) \
   X(int32_t, xlBookBiffVersionW, (BookHandle book)) \
   X(int32_t, xlBookSetLocaleW, (BookHandle book, const char* locale)) \
   X(const char*, xlBookErrorMessageW, (BookHandle book)) \
@@ -60,57 +63,57 @@ using XLChar = char16_t;
   X(FontHandle, xlFormatFontW, (FormatHandle format)) \
   X(int32_t, xlFormatSetFontW, (FormatHandle format, FontHandle font)) \
   X(int32_t, xlFormatNumFormatW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetNumFormatW, (FormatHandle format, int32_t numFormat)) \
+  X(void, xlFormatSetNumFormatW, (FormatHandle format, int32_t numFormat)) \
   X(int32_t, xlFormatAlignHW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetAlignHW, (FormatHandle format, int32_t align)) \
+  X(void, xlFormatSetAlignHW, (FormatHandle format, int32_t align)) \
   X(int32_t, xlFormatAlignVW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetAlignVW, (FormatHandle format, int32_t align)) \
+  X(void, xlFormatSetAlignVW, (FormatHandle format, int32_t align)) \
   X(int32_t, xlFormatWrapW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetWrapW, (FormatHandle format, int32_t wrap)) \
+  X(void, xlFormatSetWrapW, (FormatHandle format, int32_t wrap)) \
   X(int32_t, xlFormatRotationW, (FormatHandle format)) \
   X(int32_t, xlFormatSetRotationW, (FormatHandle format, int32_t rotation)) \
   X(int32_t, xlFormatIndentW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetIndentW, (FormatHandle format, int32_t indent)) \
+  X(void, xlFormatSetIndentW, (FormatHandle format, int32_t indent)) \
   X(int32_t, xlFormatShrinkToFitW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetShrinkToFitW, (FormatHandle format, int32_t shrinkToFit)) \
-  X(int32_t, xlFormatSetBorderW, (FormatHandle format, int32_t style)) \
-  X(int32_t, xlFormatSetBorderColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetShrinkToFitW, (FormatHandle format, int32_t shrinkToFit)) \
+  X(void, xlFormatSetBorderW, (FormatHandle format, int32_t style)) \
+  X(void, xlFormatSetBorderColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatBorderLeftW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderLeftW, (FormatHandle format, int32_t style)) \
+  X(void, xlFormatSetBorderLeftW, (FormatHandle format, int32_t style)) \
   X(int32_t, xlFormatBorderRightW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderRightW, (FormatHandle format, int32_t style)) \
+  X(void, xlFormatSetBorderRightW, (FormatHandle format, int32_t style)) \
   X(int32_t, xlFormatBorderTopW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderTopW, (FormatHandle format, int32_t style)) \
+  X(void, xlFormatSetBorderTopW, (FormatHandle format, int32_t style)) \
   X(int32_t, xlFormatBorderBottomW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderBottomW, (FormatHandle format, int32_t style)) \
+  X(void, xlFormatSetBorderBottomW, (FormatHandle format, int32_t style)) \
   X(int32_t, xlFormatBorderLeftColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderLeftColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetBorderLeftColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatBorderRightColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderRightColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetBorderRightColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatBorderTopColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderTopColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetBorderTopColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatBorderBottomColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderBottomColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetBorderBottomColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatBorderDiagonalW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderDiagonalW, (FormatHandle format, int32_t border)) \
+  X(void, xlFormatSetBorderDiagonalW, (FormatHandle format, int32_t border)) \
   X(int32_t, xlFormatBorderDiagonalStyleW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderDiagonalStyleW, (FormatHandle format, int32_t style)) \
+  X(void, xlFormatSetBorderDiagonalStyleW, (FormatHandle format, int32_t style)) \
   X(int32_t, xlFormatBorderDiagonalColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetBorderDiagonalColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetBorderDiagonalColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatFillPatternW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetFillPatternW, (FormatHandle format, int32_t pattern)) \
+  X(void, xlFormatSetFillPatternW, (FormatHandle format, int32_t pattern)) \
   X(int32_t, xlFormatPatternForegroundColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetPatternForegroundColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetPatternForegroundColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatPatternBackgroundColorW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetPatternBackgroundColorW, (FormatHandle format, int32_t color)) \
+  X(void, xlFormatSetPatternBackgroundColorW, (FormatHandle format, int32_t color)) \
   X(int32_t, xlFormatLockedW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetLockedW, (FormatHandle format, int32_t locked)) \
+  X(void, xlFormatSetLockedW, (FormatHandle format, int32_t locked)) \
   X(int32_t, xlFormatHiddenW, (FormatHandle format)) \
-  X(int32_t, xlFormatSetHiddenW, (FormatHandle format, int32_t hidden)) \
+  X(void, xlFormatSetHiddenW, (FormatHandle format, int32_t hidden)) \
   X(int32_t, xlSheetCellTypeW, (SheetHandle sheet, int32_t row, int32_t col)) \
   X(int32_t, xlSheetIsFormulaW, (SheetHandle sheet, int32_t row, int32_t col)) \
   X(FormatHandle, xlSheetCellFormatW, (SheetHandle sheet, int32_t row, int32_t col)) \
-  X(int32_t, xlSheetSetCellFormatW, (SheetHandle sheet, int32_t row, int32_t col, FormatHandle format)) \
+  X(void, xlSheetSetCellFormatW, (SheetHandle sheet, int32_t row, int32_t col, FormatHandle format)) \
   X(const XLChar*, xlSheetReadStrW, (SheetHandle sheet, int32_t row, int32_t col, FormatHandle* format)) \
   X(int32_t, xlSheetWriteStrW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* value, FormatHandle format)) \
   X(double, xlSheetReadNumW, (SheetHandle sheet, int32_t row, int32_t col, FormatHandle* format)) \
@@ -122,7 +125,7 @@ using XLChar = char16_t;
   X(const XLChar*, xlSheetReadFormulaW, (SheetHandle sheet, int32_t row, int32_t col, FormatHandle* format)) \
   X(int32_t, xlSheetWriteFormulaW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* expr, FormatHandle format)) \
   X(const XLChar*, xlSheetReadCommentW, (SheetHandle sheet, int32_t row, int32_t col)) \
-  X(int32_t, xlSheetWriteCommentW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* value, const XLChar* author, int32_t width, int32_t height)) \
+  X(void, xlSheetWriteCommentW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* value, const XLChar* author, int32_t width, int32_t height)) \
   X(int32_t, xlSheetIsDateW, (SheetHandle sheet, int32_t row, int32_t col)) \
   X(int32_t, xlSheetReadErrorW, (SheetHandle sheet, int32_t row, int32_t col)) \
   X(double, xlSheetColWidthW, (SheetHandle sheet, int32_t col)) \
@@ -138,21 +141,21 @@ using XLChar = char16_t;
   X(int32_t, xlSheetDelMergeW, (SheetHandle sheet, int32_t row, int32_t col)) \
   X(int32_t, xlSheetPictureSizeW, (SheetHandle sheet)) \
   X(int32_t, xlSheetGetPictureW, (SheetHandle sheet, int32_t index, int32_t* rowTop, int32_t* colLeft, int32_t* rowBottom, int32_t* colRight, int32_t* width, int32_t* height, int32_t* offsetX, int32_t* offsetY)) \
-  X(int32_t, xlSheetSetPictureW, (SheetHandle sheet, int32_t row, int32_t col, int32_t pictureId, double scale, int32_t offsetX, int32_t offsetY, int32_t pos)) \
-  X(int32_t, xlSheetSetPicture2W, (SheetHandle sheet, int32_t row, int32_t col, int32_t pictureId, int32_t width, int32_t height, int32_t offsetX, int32_t offsetY, int32_t pos)) \
+  X(void, xlSheetSetPictureW, (SheetHandle sheet, int32_t row, int32_t col, int32_t pictureId, double scale, int32_t offsetX, int32_t offsetY, int32_t pos)) \
+  X(void, xlSheetSetPicture2W, (SheetHandle sheet, int32_t row, int32_t col, int32_t pictureId, int32_t width, int32_t height, int32_t offsetX, int32_t offsetY, int32_t pos)) \
   X(int32_t, xlSheetGetHorPageBreakW, (SheetHandle sheet, int32_t index)) \
   X(int32_t, xlSheetGetHorPageBreakSizeW, (SheetHandle sheet)) \
   X(int32_t, xlSheetGetVerPageBreakW, (SheetHandle sheet, int32_t index)) \
   X(int32_t, xlSheetGetVerPageBreakSizeW, (SheetHandle sheet)) \
   X(int32_t, xlSheetSetHorPageBreakW, (SheetHandle sheet, int32_t row, int32_t pageBreak)) \
   X(int32_t, xlSheetSetVerPageBreakW, (SheetHandle sheet, int32_t col, int32_t pageBreak)) \
-  X(int32_t, xlSheetSplitW, (SheetHandle sheet, int32_t row, int32_t col)) \
+  X(void, xlSheetSplitW, (SheetHandle sheet, int32_t row, int32_t col)) \
   X(int32_t, xlSheetGroupRowsW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast, int32_t collapsed)) \
   X(int32_t, xlSheetGroupColsW, (SheetHandle sheet, int32_t colFirst, int32_t colLast, int32_t collapsed)) \
   X(int32_t, xlSheetGroupSummaryBelowW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetGroupSummaryBelowW, (SheetHandle sheet, int32_t below)) \
+  X(void, xlSheetSetGroupSummaryBelowW, (SheetHandle sheet, int32_t below)) \
   X(int32_t, xlSheetGroupSummaryRightW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetGroupSummaryRightW, (SheetHandle sheet, int32_t right)) \
+  X(void, xlSheetSetGroupSummaryRightW, (SheetHandle sheet, int32_t right)) \
   X(int32_t, xlSheetClearW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
   X(int32_t, xlSheetInsertColW, (SheetHandle sheet, int32_t colFirst, int32_t colLast)) \
   X(int32_t, xlSheetInsertRowW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast)) \
@@ -164,19 +167,19 @@ using XLChar = char16_t;
   X(int32_t, xlSheetFirstColW, (SheetHandle sheet)) \
   X(int32_t, xlSheetLastColW, (SheetHandle sheet)) \
   X(int32_t, xlSheetDisplayGridlinesW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetDisplayGridlinesW, (SheetHandle sheet, int32_t show)) \
+  X(void, xlSheetSetDisplayGridlinesW, (SheetHandle sheet, int32_t show)) \
   X(int32_t, xlSheetPrintGridlinesW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetPrintGridlinesW, (SheetHandle sheet, int32_t print)) \
+  X(void, xlSheetSetPrintGridlinesW, (SheetHandle sheet, int32_t print)) \
   X(int32_t, xlSheetZoomW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetZoomW, (SheetHandle sheet, int32_t zoom)) \
+  X(void, xlSheetSetZoomW, (SheetHandle sheet, int32_t zoom)) \
   X(int32_t, xlSheetPrintZoomW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetPrintZoomW, (SheetHandle sheet, int32_t zoom)) \
+  X(void, xlSheetSetPrintZoomW, (SheetHandle sheet, int32_t zoom)) \
   X(int32_t, xlSheetGetPrintFitW, (SheetHandle sheet, int32_t* wPages, int32_t* hPages)) \
-  X(int32_t, xlSheetSetPrintFitW, (SheetHandle sheet, int32_t wPages, int32_t hPages)) \
+  X(void, xlSheetSetPrintFitW, (SheetHandle sheet, int32_t wPages, int32_t hPages)) \
   X(int32_t, xlSheetLandscapeW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetLandscapeW, (SheetHandle sheet, int32_t landscape)) \
+  X(void, xlSheetSetLandscapeW, (SheetHandle sheet, int32_t landscape)) \
   X(int32_t, xlSheetPaperW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetPaperW, (SheetHandle sheet, int32_t paper)) \
+  X(void, xlSheetSetPaperW, (SheetHandle sheet, int32_t paper)) \
   X(const XLChar*, xlSheetHeaderW, (SheetHandle sheet)) \
   X(int32_t, xlSheetSetHeaderW, (SheetHandle sheet, const XLChar* header, double margin)) \
   X(double, xlSheetHeaderMarginW, (SheetHandle sheet)) \
@@ -184,55 +187,55 @@ using XLChar = char16_t;
   X(int32_t, xlSheetSetFooterW, (SheetHandle sheet, const XLChar* footer, double margin)) \
   X(double, xlSheetFooterMarginW, (SheetHandle sheet)) \
   X(int32_t, xlSheetHCenterW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetHCenterW, (SheetHandle sheet, int32_t hCenter)) \
+  X(void, xlSheetSetHCenterW, (SheetHandle sheet, int32_t hCenter)) \
   X(int32_t, xlSheetVCenterW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetVCenterW, (SheetHandle sheet, int32_t vCenter)) \
+  X(void, xlSheetSetVCenterW, (SheetHandle sheet, int32_t vCenter)) \
   X(double, xlSheetMarginLeftW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetMarginLeftW, (SheetHandle sheet, double margin)) \
+  X(void, xlSheetSetMarginLeftW, (SheetHandle sheet, double margin)) \
   X(double, xlSheetMarginRightW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetMarginRightW, (SheetHandle sheet, double margin)) \
+  X(void, xlSheetSetMarginRightW, (SheetHandle sheet, double margin)) \
   X(double, xlSheetMarginTopW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetMarginTopW, (SheetHandle sheet, double margin)) \
+  X(void, xlSheetSetMarginTopW, (SheetHandle sheet, double margin)) \
   X(double, xlSheetMarginBottomW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetMarginBottomW, (SheetHandle sheet, double margin)) \
+  X(void, xlSheetSetMarginBottomW, (SheetHandle sheet, double margin)) \
   X(int32_t, xlSheetPrintRowColW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetPrintRowColW, (SheetHandle sheet, int32_t print)) \
-  X(int32_t, xlSheetSetPrintRepeatRowsW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast)) \
-  X(int32_t, xlSheetSetPrintRepeatColsW, (SheetHandle sheet, int32_t colFirst, int32_t colLast)) \
-  X(int32_t, xlSheetSetPrintAreaW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
-  X(int32_t, xlSheetClearPrintRepeatsW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetClearPrintAreaW, (SheetHandle sheet)) \
+  X(void, xlSheetSetPrintRowColW, (SheetHandle sheet, int32_t print)) \
+  X(void, xlSheetSetPrintRepeatRowsW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast)) \
+  X(void, xlSheetSetPrintRepeatColsW, (SheetHandle sheet, int32_t colFirst, int32_t colLast)) \
+  X(void, xlSheetSetPrintAreaW, (SheetHandle sheet, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
+  X(void, xlSheetClearPrintRepeatsW, (SheetHandle sheet)) \
+  X(void, xlSheetClearPrintAreaW, (SheetHandle sheet)) \
   X(int32_t, xlSheetGetNamedRangeW, (SheetHandle sheet, const XLChar* name, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast, int32_t scopeId, int32_t* hidden)) \
   X(int32_t, xlSheetSetNamedRangeW, (SheetHandle sheet, const XLChar* name, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, int32_t scopeId)) \
   X(int32_t, xlSheetDelNamedRangeW, (SheetHandle sheet, const XLChar* name, int32_t scopeId)) \
   X(int32_t, xlSheetNamedRangeSizeW, (SheetHandle sheet)) \
   X(const XLChar*, xlSheetNamedRangeW, (SheetHandle sheet, int32_t index, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast, int32_t* scopeId, int32_t* hidden)) \
   X(const XLChar*, xlSheetNameW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetNameW, (SheetHandle sheet, const XLChar* name)) \
+  X(void, xlSheetSetNameW, (SheetHandle sheet, const XLChar* name)) \
   X(int32_t, xlSheetProtectW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetProtectW, (SheetHandle sheet, int32_t protect)) \
+  X(void, xlSheetSetProtectW, (SheetHandle sheet, int32_t protect)) \
   X(int32_t, xlSheetHiddenW, (SheetHandle sheet)) \
   X(int32_t, xlSheetSetHiddenW, (SheetHandle sheet, int32_t state)) \
-  X(int32_t, xlSheetGetTopLeftViewW, (SheetHandle sheet, int32_t* row, int32_t* col)) \
-  X(int32_t, xlSheetSetTopLeftViewW, (SheetHandle sheet, int32_t row, int32_t col)) \
-  X(int32_t, xlSheetAddrToRowColW, (SheetHandle sheet, const XLChar* addr, int32_t* row, int32_t* col, int32_t* rowRelative, int32_t* colRelative)) \
+  X(void, xlSheetGetTopLeftViewW, (SheetHandle sheet, int32_t* row, int32_t* col)) \
+  X(void, xlSheetSetTopLeftViewW, (SheetHandle sheet, int32_t row, int32_t col)) \
+  X(void, xlSheetAddrToRowColW, (SheetHandle sheet, const XLChar* addr, int32_t* row, int32_t* col, int32_t* rowRelative, int32_t* colRelative)) \
   X(const XLChar*, xlSheetRowColToAddrW, (SheetHandle sheet, int32_t row, int32_t col, int32_t rowRelative, int32_t colRelative)) \
   X(int32_t, xlFontSizeW, (FontHandle font)) \
-  X(int32_t, xlFontSetSizeW, (FontHandle font, int32_t size)) \
+  X(void, xlFontSetSizeW, (FontHandle font, int32_t size)) \
   X(int32_t, xlFontItalicW, (FontHandle font)) \
-  X(int32_t, xlFontSetItalicW, (FontHandle font, int32_t italic)) \
+  X(void, xlFontSetItalicW, (FontHandle font, int32_t italic)) \
   X(int32_t, xlFontStrikeOutW, (FontHandle font)) \
-  X(int32_t, xlFontSetStrikeOutW, (FontHandle font, int32_t strikeOut)) \
+  X(void, xlFontSetStrikeOutW, (FontHandle font, int32_t strikeOut)) \
   X(int32_t, xlFontColorW, (FontHandle font)) \
-  X(int32_t, xlFontSetColorW, (FontHandle font, int32_t color)) \
+  X(void, xlFontSetColorW, (FontHandle font, int32_t color)) \
   X(int32_t, xlFontBoldW, (FontHandle font)) \
-  X(int32_t, xlFontSetBoldW, (FontHandle font, int32_t bold)) \
+  X(void, xlFontSetBoldW, (FontHandle font, int32_t bold)) \
   X(int32_t, xlFontScriptW, (FontHandle font)) \
-  X(int32_t, xlFontSetScriptW, (FontHandle font, int32_t script)) \
+  X(void, xlFontSetScriptW, (FontHandle font, int32_t script)) \
   X(int32_t, xlFontUnderlineW, (FontHandle font)) \
-  X(int32_t, xlFontSetUnderlineW, (FontHandle font, int32_t underline)) \
+  X(void, xlFontSetUnderlineW, (FontHandle font, int32_t underline)) \
   X(const XLChar*, xlFontNameW, (FontHandle font)) \
-  X(int32_t, xlFontSetNameW, (FontHandle font, const XLChar* name)) \
+  X(void, xlFontSetNameW, (FontHandle font, const XLChar* name)) \
   X(int32_t, xlSheetMergeSizeW, (SheetHandle sheet)) \
   X(int32_t, xlSheetMergeW, (SheetHandle sheet, int32_t index, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast)) \
   X(int32_t, xlSheetDelMergeByIndexW, (SheetHandle sheet, int32_t index)) \
@@ -240,27 +243,27 @@ using XLChar = char16_t;
   X(int32_t, xlSheetHyperlinkSizeW, (SheetHandle sheet)) \
   X(const XLChar*, xlSheetHyperlinkW, (SheetHandle sheet, int32_t index, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast)) \
   X(int32_t, xlSheetDelHyperlinkW, (SheetHandle sheet, int32_t index)) \
-  X(int32_t, xlSheetAddHyperlinkW, (SheetHandle sheet, const XLChar* hyperlink, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
+  X(void, xlSheetAddHyperlinkW, (SheetHandle sheet, const XLChar* hyperlink, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
   X(int32_t, xlSheetPrintRepeatRowsW, (SheetHandle sheet, int32_t* rowFirst, int32_t* rowLast)) \
   X(int32_t, xlSheetPrintRepeatColsW, (SheetHandle sheet, int32_t* colFirst, int32_t* colLast)) \
   X(int32_t, xlSheetPrintAreaW, (SheetHandle sheet, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast)) \
-  X(int32_t, xlSheetSetAutoFitAreaW, (SheetHandle sheet, int32_t rowFirst, int32_t colFirst, int32_t rowLast, int32_t colLast)) \
+  X(void, xlSheetSetAutoFitAreaW, (SheetHandle sheet, int32_t rowFirst, int32_t colFirst, int32_t rowLast, int32_t colLast)) \
   X(int32_t, xlSheetWriteFormulaNumW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* expr, double value, FormatHandle format)) \
   X(int32_t, xlSheetWriteFormulaStrW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* expr, const XLChar* value, FormatHandle format)) \
   X(int32_t, xlSheetWriteFormulaBoolW, (SheetHandle sheet, int32_t row, int32_t col, const XLChar* expr, int32_t value, FormatHandle format)) \
-  X(int32_t, xlSheetRemoveCommentW, (SheetHandle sheet, int32_t row, int32_t col)) \
-  X(int32_t, xlSheetWriteErrorW, (SheetHandle sheet, int32_t row, int32_t col, int32_t error, FormatHandle format)) \
+  X(void, xlSheetRemoveCommentW, (SheetHandle sheet, int32_t row, int32_t col)) \
+  X(void, xlSheetWriteErrorW, (SheetHandle sheet, int32_t row, int32_t col, int32_t error, FormatHandle format)) \
   X(int32_t, xlSheetTableSizeW, (SheetHandle sheet)) \
   X(const XLChar*, xlSheetTableW, (SheetHandle sheet, int32_t index, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast, int32_t* headerRowCount, int32_t* totalsRowCount)) \
   X(AutoFilterHandle, xlSheetAutoFilterW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetApplyFilterW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetRemoveFilterW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetProtectExW, (SheetHandle sheet, int32_t protect, const XLChar* password, int32_t enhancedProtection)) \
-  X(int32_t, xlSheetSetTabColorW, (SheetHandle sheet, int32_t color)) \
-  X(int32_t, xlSheetSetTabRgbColorW, (SheetHandle sheet, int32_t red, int32_t green, int32_t blue)) \
+  X(void, xlSheetApplyFilterW, (SheetHandle sheet)) \
+  X(void, xlSheetRemoveFilterW, (SheetHandle sheet)) \
+  X(void, xlSheetSetProtectExW, (SheetHandle sheet, int32_t protect, const XLChar* password, int32_t enhancedProtection)) \
+  X(void, xlSheetSetTabColorW, (SheetHandle sheet, int32_t color)) \
+  X(void, xlSheetSetTabRgbColorW, (SheetHandle sheet, int32_t red, int32_t green, int32_t blue)) \
   X(int32_t, xlSheetAddIgnoredErrorW, (SheetHandle sheet, int32_t rowFirst, int32_t colFirst, int32_t rowLast, int32_t colLast, int32_t iError)) \
   X(int32_t, xlAutoFilterGetRefW, (AutoFilterHandle autoFilter, int32_t* rowFirst, int32_t* rowLast, int32_t* colFirst, int32_t* colLast)) \
-  X(int32_t, xlAutoFilterSetRefW, (AutoFilterHandle autoFilter, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
+  X(void, xlAutoFilterSetRefW, (AutoFilterHandle autoFilter, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast)) \
   X(FilterColumnHandle, xlAutoFilterColumnW, (AutoFilterHandle autoFilter, int32_t colId)) \
   X(int32_t, xlAutoFilterColumnSizeW, (AutoFilterHandle autoFilter)) \
   X(FilterColumnHandle, xlAutoFilterColumnByIndexW, (AutoFilterHandle autoFilter, int32_t index)) \
@@ -271,27 +274,27 @@ using XLChar = char16_t;
   X(int32_t, xlFilterColumnFilterTypeW, (FilterColumnHandle column)) \
   X(int32_t, xlFilterColumnFilterSizeW, (FilterColumnHandle column)) \
   X(const XLChar*, xlFilterColumnFilterW, (FilterColumnHandle column, int32_t index)) \
-  X(int32_t, xlFilterColumnAddFilterW, (FilterColumnHandle column, const XLChar* value)) \
+  X(void, xlFilterColumnAddFilterW, (FilterColumnHandle column, const XLChar* value)) \
   X(int32_t, xlFilterColumnGetTop10W, (FilterColumnHandle column, double* value, int32_t* top, int32_t* percent)) \
-  X(int32_t, xlFilterColumnSetTop10W, (FilterColumnHandle column, double value, int32_t top, int32_t percent)) \
+  X(void, xlFilterColumnSetTop10W, (FilterColumnHandle column, double value, int32_t top, int32_t percent)) \
   X(int32_t, xlFilterColumnGetCustomFilterW, (FilterColumnHandle column, int32_t* op1, const XLChar** value1, int32_t* op2, const XLChar** value2, int32_t* andOp)) \
-  X(int32_t, xlFilterColumnSetCustomFilterW, (FilterColumnHandle column, int32_t op, const XLChar* value)) \
-  X(int32_t, xlFilterColumnSetCustomFilterExW, (FilterColumnHandle column, int32_t op1, const XLChar* value1, int32_t op2, const XLChar* value2, int32_t andOp)) \
-  X(int32_t, xlFilterColumnClearW, (FilterColumnHandle column)) \
+  X(void, xlFilterColumnSetCustomFilterW, (FilterColumnHandle column, int32_t op, const XLChar* value)) \
+  X(void, xlFilterColumnSetCustomFilterExW, (FilterColumnHandle column, int32_t op1, const XLChar* value1, int32_t op2, const XLChar* value2, int32_t andOp)) \
+  X(void, xlFilterColumnClearW, (FilterColumnHandle column)) \
   X(int32_t, xlBookVersionW, (BookHandle book)) \
   X(int32_t, xlBookIsDate1904W, (BookHandle book)) \
-  X(int32_t, xlBookSetDate1904W, (BookHandle book, int32_t date1904)) \
+  X(void, xlBookSetDate1904W, (BookHandle book, int32_t date1904)) \
   X(int32_t, xlBookIsTemplateW, (BookHandle book)) \
-  X(int32_t, xlBookSetTemplateW, (BookHandle book, int32_t tmpl)) \
+  X(void, xlBookSetTemplateW, (BookHandle book, int32_t tmpl)) \
   X(int32_t, xlSheetRightToLeftW, (SheetHandle sheet)) \
-  X(int32_t, xlSheetSetRightToLeftW, (SheetHandle sheet, int32_t rightToLeft)) \
+  X(void, xlSheetSetRightToLeftW, (SheetHandle sheet, int32_t rightToLeft)) \
   X(int32_t, xlBookSheetTypeW, (BookHandle book, int32_t index)) \
   X(int32_t, xlBookMoveSheetW, (BookHandle book, int32_t srcIndex, int32_t dstIndex)) \
-  X(int32_t, xlSheetAddDataValidationW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, const XLChar* value1, const XLChar* value2)) \
-  X(int32_t, xlSheetAddDataValidationExW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, const XLChar* value1, const XLChar* value2, int32_t allowBlank, int32_t hideDropDown, int32_t showInputMessage, int32_t showErrorMessage, const XLChar* promptTitle, const XLChar* prompt, const XLChar* errorTitle, const XLChar* error, int32_t errorStyle)) \
-  X(int32_t, xlSheetAddDataValidationDoubleW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, double value1, double value2)) \
-  X(int32_t, xlSheetAddDataValidationDoubleExW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, double value1, double value2, int32_t allowBlank, int32_t hideDropDown, int32_t showInputMessage, int32_t showErrorMessage, const XLChar* promptTitle, const XLChar* prompt, const XLChar* errorTitle, const XLChar* error, int32_t errorStyle)) \
-  X(int32_t, xlSheetRemoveDataValidationsW, (SheetHandle sheet)) \
+  X(void, xlSheetAddDataValidationW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, const XLChar* value1, const XLChar* value2)) \
+  X(void, xlSheetAddDataValidationExW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, const XLChar* value1, const XLChar* value2, int32_t allowBlank, int32_t hideDropDown, int32_t showInputMessage, int32_t showErrorMessage, const XLChar* promptTitle, const XLChar* prompt, const XLChar* errorTitle, const XLChar* error, int32_t errorStyle)) \
+  X(void, xlSheetAddDataValidationDoubleW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, double value1, double value2)) \
+  X(void, xlSheetAddDataValidationDoubleExW, (SheetHandle sheet, int32_t type, int32_t op, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast, double value1, double value2, int32_t allowBlank, int32_t hideDropDown, int32_t showInputMessage, int32_t showErrorMessage, const XLChar* promptTitle, const XLChar* prompt, const XLChar* errorTitle, const XLChar* error, int32_t errorStyle)) \
+  X(void, xlSheetRemoveDataValidationsW, (SheetHandle sheet)) \
   X(int32_t, xlBookLoadUsingTempFileW, (BookHandle book, const XLChar* path, const XLChar* tempPath)) \
   X(int32_t, xlBookSaveUsingTempFileW, (BookHandle book, const XLChar* path, int32_t useTempFile)) \
   X(int32_t, xlBookLoadPartiallyW, (BookHandle book, const XLChar* path, int32_t sheetIndex, int32_t firstRow, int32_t lastRow)) \

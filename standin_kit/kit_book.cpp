@@ -87,11 +87,11 @@ int32_t GetFlag(BookHandle h, int32_t Content::*flag) {
   Book* b = Enter<Book>(h);
   return b ? Done(b, b->c.*flag) : 0;
 }
-int32_t SetFlag(BookHandle h, int32_t Content::*flag, int32_t v) {
+void SetFlag(BookHandle h, int32_t Content::*flag, int32_t v) {
   Book* b = Enter<Book>(h);
-  if (!b) return 0;
+  if (!b) return;
   b->c.*flag = v != 0;
-  return Done(b);
+  Done(b);
 }
 
 }  // namespace
@@ -170,11 +170,11 @@ int32_t XLAPI xlBookActiveSheetW(BookHandle h) {
   return b ? Done(b, b->c.activeSheet) : 0;
 }
 
-int32_t XLAPI xlBookSetActiveSheetW(BookHandle h, int32_t index) {
+void XLAPI xlBookSetActiveSheetW(BookHandle h, int32_t index) {
   Book* b = Enter<Book>(h);
-  if (!b || !SheetAt(b, index)) return 0;
+  if (!b || !SheetAt(b, index)) return;
   b->c.activeSheet = index;
-  return Done(b);
+  Done(b);
 }
 
 FormatHandle XLAPI xlBookAddFormatW(BookHandle h, FormatHandle init) {
@@ -268,15 +268,15 @@ int32_t XLAPI xlBookColorPackW(BookHandle h, int32_t r, int32_t g, int32_t bl) {
   return Done(b, PackColor(b->c.rgbMode != 0, r, g, bl));
 }
 
-int32_t XLAPI xlBookColorUnpackW(BookHandle h, int32_t color, int32_t* r, int32_t* g, int32_t* bl) {
+void XLAPI xlBookColorUnpackW(BookHandle h, int32_t color, int32_t* r, int32_t* g, int32_t* bl) {
   Book* b = Enter<Book>(h);
   int32_t parts[3];
-  if (!b) return 0;
-  if (!UnpackColor(color, parts[0], parts[1], parts[2])) return Fail(b, "invalid colour");
+  if (!b) return;
+  if (!UnpackColor(color, parts[0], parts[1], parts[2])) return Refuse(b, "invalid colour");
   if (r) *r = parts[0];
   if (g) *g = parts[1];
   if (bl) *bl = parts[2];
-  return Done(b);
+  Done(b);
 }
 
 int32_t XLAPI xlBookPictureSizeW(BookHandle h) {
@@ -316,24 +316,24 @@ const XLChar* XLAPI xlBookDefaultFontW(BookHandle h, int32_t* size) {
   return Done(b, b->c.fonts[0]->name.c_str());
 }
 
-int32_t XLAPI xlBookSetDefaultFontW(BookHandle h, const XLChar* name, int32_t size) {
+void XLAPI xlBookSetDefaultFontW(BookHandle h, const XLChar* name, int32_t size) {
   Book* b = Enter<Book>(h);
-  if (!b || !CheckText(b, name)) return 0;
-  if (!*name || Text(name).size() > 31) return Fail(b, "invalid font name");
-  if (size < 1 || size > 409) return Fail(b, "invalid font size");
-  if (b->c.fonts.empty()) return Fail(b, "the book has no font");
+  if (!b || !CheckText(b, name)) return;
+  if (!*name || Text(name).size() > 31) return Refuse(b, "invalid font name");
+  if (size < 1 || size > 409) return Refuse(b, "invalid font size");
+  if (b->c.fonts.empty()) return Refuse(b, "the book has no font");
   b->c.fonts[0]->name = name, b->c.fonts[0]->a[Font::Size] = size;
-  return Done(b);
+  Done(b);
 }
 
 int32_t XLAPI xlBookRefR1C1W(BookHandle h) { return GetFlag(h, &Content::refR1C1); }
-int32_t XLAPI xlBookSetRefR1C1W(BookHandle h, int32_t v) { return SetFlag(h, &Content::refR1C1, v); }
+void XLAPI xlBookSetRefR1C1W(BookHandle h, int32_t v) { SetFlag(h, &Content::refR1C1, v); }
 int32_t XLAPI xlBookRgbModeW(BookHandle h) { return GetFlag(h, &Content::rgbMode); }
-int32_t XLAPI xlBookSetRgbModeW(BookHandle h, int32_t v) { return SetFlag(h, &Content::rgbMode, v); }
+void XLAPI xlBookSetRgbModeW(BookHandle h, int32_t v) { SetFlag(h, &Content::rgbMode, v); }
 int32_t XLAPI xlBookIsDate1904W(BookHandle h) { return GetFlag(h, &Content::date1904); }
-int32_t XLAPI xlBookSetDate1904W(BookHandle h, int32_t v) { return SetFlag(h, &Content::date1904, v); }
+void XLAPI xlBookSetDate1904W(BookHandle h, int32_t v) { SetFlag(h, &Content::date1904, v); }
 int32_t XLAPI xlBookIsTemplateW(BookHandle h) { return GetFlag(h, &Content::isTemplate); }
-int32_t XLAPI xlBookSetTemplateW(BookHandle h, int32_t v) { return SetFlag(h, &Content::isTemplate, v); }
+void XLAPI xlBookSetTemplateW(BookHandle h, int32_t v) { SetFlag(h, &Content::isTemplate, v); }
 
 int32_t XLAPI xlBookBiffVersionW(BookHandle h) {
   Book* b = Enter<Book>(h);

@@ -185,10 +185,10 @@ FormatHandle XLAPI xlSheetCellFormatW(SheetHandle h, int32_t row, int32_t col) {
   return Done(s->book, c ? HandleOf<FormatHandle>(c->format) : nullptr);
 }
 
-int32_t XLAPI xlSheetSetCellFormatW(SheetHandle h, int32_t row, int32_t col, FormatHandle fh) {
+void XLAPI xlSheetSetCellFormatW(SheetHandle h, int32_t row, int32_t col, FormatHandle fh) {
   Sheet* s = At(h, row, col);
   Format* f;
-  if (!s || !TakeFormat(s->book, fh, f)) return 0;
+  if (!s || !TakeFormat(s->book, fh, f)) return;
   auto it = s->cells.find(CellKey(row, col));
   if (it != s->cells.end()) {
     it->second.format = f;
@@ -198,7 +198,7 @@ int32_t XLAPI xlSheetSetCellFormatW(SheetHandle h, int32_t row, int32_t col, For
     s->cells.emplace(CellKey(row, col), c);
     GrowBounds(*s, row, col);
   }
-  return Done(s->book);
+  Done(s->book);
 }
 
 const XLChar* XLAPI xlSheetReadStrW(SheetHandle h, int32_t row, int32_t col, FormatHandle* format) {
@@ -257,8 +257,8 @@ int32_t XLAPI xlSheetWriteBlankW(SheetHandle h, int32_t row, int32_t col, Format
   return Write(h, row, col, f, [](Book*, Cell& c) { return c.type = CellBlank, true; });
 }
 
-int32_t XLAPI xlSheetWriteErrorW(SheetHandle h, int32_t row, int32_t col, int32_t error, FormatHandle f) {
-  return Write(h, row, col, f, [error](Book* b, Cell& c) {
+void XLAPI xlSheetWriteErrorW(SheetHandle h, int32_t row, int32_t col, int32_t error, FormatHandle f) {
+  Write(h, row, col, f, [error](Book* b, Cell& c) {
     c.type = CellError, c.error = error;
     return ValidError(error) || Fail(b, "invalid error code", false);
   });
@@ -300,24 +300,24 @@ const XLChar* XLAPI xlSheetReadCommentW(SheetHandle h, int32_t row, int32_t col)
 }
 
 // A width or height of 0 or less gives the usual comment box of 129 x 75 pixels.
-int32_t XLAPI xlSheetWriteCommentW(SheetHandle h, int32_t row, int32_t col, const XLChar* value,
-                                   const XLChar* author, int32_t width, int32_t height) {
+void XLAPI xlSheetWriteCommentW(SheetHandle h, int32_t row, int32_t col, const XLChar* value, const XLChar* author,
+                                int32_t width, int32_t height) {
   Sheet* s = At(h, row, col);
   Comment c;
-  if (!s || !TakeText(s->book, value, kMaxText, c.text)) return 0;
+  if (!s || !TakeText(s->book, value, kMaxText, c.text)) return;
   c.author = Text(author);
   c.width = width > 0 ? width : 129, c.height = height > 0 ? height : 75;
   s->comments[CellKey(row, col)] = std::move(c);
   GrowBounds(*s, row, col);
-  return Done(s->book);
+  Done(s->book);
 }
 
-int32_t XLAPI xlSheetRemoveCommentW(SheetHandle h, int32_t row, int32_t col) {
+void XLAPI xlSheetRemoveCommentW(SheetHandle h, int32_t row, int32_t col) {
   Sheet* s = At(h, row, col);
-  if (!s) return 0;
-  if (!s->comments.erase(CellKey(row, col))) return Fail(s->book, "the cell has no comment");
+  if (!s) return;
+  if (!s->comments.erase(CellKey(row, col))) return Refuse(s->book, "the cell has no comment");
   s->boundsDirty = true;
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t XLAPI xlSheetCopyCellW(SheetHandle h, int32_t rowSrc, int32_t colSrc, int32_t rowDst, int32_t colDst) {

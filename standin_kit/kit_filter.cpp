@@ -161,14 +161,14 @@ int32_t RangeOut(Book* b, const Range& r, int32_t* r1, int32_t* r2, int32_t* c1,
 }
 
 // op2 -1 makes a filter of one condition.
-int32_t SetCustom(Column* c, int32_t op1, const XLChar* v1, int32_t op2, const XLChar* v2, int32_t andOp) {
-  if (!c || !CheckText(c->book, v1) || (op2 >= 0 && !CheckText(c->book, v2))) return 0;
-  if (op1 < 0 || op1 > 5 || op2 < -1 || op2 > 5) return Fail(c->book, "invalid filter operator");
+void SetCustom(Column* c, int32_t op1, const XLChar* v1, int32_t op2, const XLChar* v2, int32_t andOp) {
+  if (!c || !CheckText(c->book, v1) || (op2 >= 0 && !CheckText(c->book, v2))) return;
+  if (op1 < 0 || op1 > 5 || op2 < -1 || op2 > 5) return Refuse(c->book, "invalid filter operator");
   std::u16string first = v1, second = op2 >= 0 ? v2 : u"";  // before clearing: they may be our own texts
   ClearColumn(*c);
   c->type = Column::Custom, c->op1 = op1, c->value1 = first, c->op2 = op2, c->value2 = second;
   c->andOp = andOp != 0;
-  return Done(c->book);
+  Done(c->book);
 }
 
 FilterColumnHandle Handle(Column* c) { return HandleOf<FilterColumnHandle>(c); }
@@ -188,11 +188,11 @@ AutoFilterHandle XLAPI xlSheetAutoFilterW(SheetHandle h) {
   return Done(s->book, HandleOf<AutoFilterHandle>(s->filter.get()));
 }
 
-int32_t XLAPI xlSheetApplyFilterW(SheetHandle h) {
+void XLAPI xlSheetApplyFilterW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   AutoFilter* f = s->filter.get();
-  if (!f || !f->ref.set()) return Fail(s->book, "the sheet has no auto filter range");
+  if (!f || !f->ref.set()) return Refuse(s->book, "the sheet has no auto filter range");
   if (f->sortColumn >= 0 && f->sortColumn < Width(f)) SortRows(s, f);
   std::vector<bool> pass(size_t(f->ref.r2 - f->ref.r1), true);
   for (auto& col : f->columns) {
@@ -208,21 +208,21 @@ int32_t XLAPI xlSheetApplyFilterW(SheetHandle h) {
     s->rows[row].hidden = 1;
     f->filteredRows.push_back(row);
   }
-  return Done(s->book);
+  Done(s->book);
 }
 
 // Frees the filter with its columns (their handles are refused afterwards) and shows the rows that
 // it hid; the next xlSheetAutoFilterW makes a new one.
-int32_t XLAPI xlSheetRemoveFilterW(SheetHandle h) {
+void XLAPI xlSheetRemoveFilterW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
-  AutoFilter* f = s->filter.get();
-  if (!f) return Done(s->book);
-  for (int32_t row : f->filteredRows) s->rows[row].hidden = 0;
-  for (auto& col : f->columns) Unlist(col.get());
-  Unlist(f);
-  s->filter.reset();
-  return Done(s->book);
+  if (!s) return;
+  if (AutoFilter* f = s->filter.get()) {
+    for (int32_t row : f->filteredRows) s->rows[row].hidden = 0;
+    for (auto& col : f->columns) Unlist(col.get());
+    Unlist(f);
+    s->filter.reset();
+  }
+  Done(s->book);
 }
 
 int32_t XLAPI xlAutoFilterGetRefW(AutoFilterHandle h, int32_t* r1, int32_t* r2, int32_t* c1, int32_t* c2) {
@@ -232,11 +232,11 @@ int32_t XLAPI xlAutoFilterGetRefW(AutoFilterHandle h, int32_t* r1, int32_t* r2, 
   return RangeOut(f->book, f->ref, r1, r2, c1, c2);
 }
 
-int32_t XLAPI xlAutoFilterSetRefW(AutoFilterHandle h, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
+void XLAPI xlAutoFilterSetRefW(AutoFilterHandle h, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   AutoFilter* f = Enter<AutoFilter>(h);
-  if (!f || !CheckRange(f->book, r1, r2, c1, c2)) return 0;
+  if (!f || !CheckRange(f->book, r1, r2, c1, c2)) return;
   f->ref = Range{r1, r2, c1, c2};
-  return Done(f->book);
+  Done(f->book);
 }
 
 // The sort range is the filter's range under its header row.
@@ -313,12 +313,12 @@ const XLChar* XLAPI xlFilterColumnFilterW(FilterColumnHandle h, int32_t index) {
 }
 
 // A value filter replaces a filter of another kind.
-int32_t XLAPI xlFilterColumnAddFilterW(FilterColumnHandle h, const XLChar* value) {
+void XLAPI xlFilterColumnAddFilterW(FilterColumnHandle h, const XLChar* value) {
   Column* c = Enter<Column>(h);
-  if (!c || !CheckText(c->book, value)) return 0;
+  if (!c || !CheckText(c->book, value)) return;
   if (c->type != Column::Value) ClearColumn(*c), c->type = Column::Value;
   c->values.push_back(value);
-  return Done(c->book);
+  Done(c->book);
 }
 
 int32_t XLAPI xlFilterColumnGetTop10W(FilterColumnHandle h, double* value, int32_t* top, int32_t* percent) {
@@ -332,13 +332,13 @@ int32_t XLAPI xlFilterColumnGetTop10W(FilterColumnHandle h, double* value, int32
 }
 
 // Up to 500 items, or up to 100 percent.
-int32_t XLAPI xlFilterColumnSetTop10W(FilterColumnHandle h, double value, int32_t top, int32_t percent) {
+void XLAPI xlFilterColumnSetTop10W(FilterColumnHandle h, double value, int32_t top, int32_t percent) {
   Column* c = Enter<Column>(h);
-  if (!c) return 0;
-  if (!(value > 0 && value <= (percent ? 100 : 500))) return Fail(c->book, "invalid top-10 value");
+  if (!c) return;
+  if (!(value > 0 && value <= (percent ? 100 : 500))) return Refuse(c->book, "invalid top-10 value");
   ClearColumn(*c);
   c->type = Column::Top10, c->top10 = value, c->top = top != 0, c->percent = percent != 0;
-  return Done(c->book);
+  Done(c->book);
 }
 
 // A filter of one condition gives 0 and no text for the second.
@@ -356,20 +356,20 @@ int32_t XLAPI xlFilterColumnGetCustomFilterW(FilterColumnHandle h, int32_t* op1,
   return Done(c->book);
 }
 
-int32_t XLAPI xlFilterColumnSetCustomFilterExW(FilterColumnHandle h, int32_t op1, const XLChar* v1, int32_t op2,
-                                               const XLChar* v2, int32_t andOp) {
-  return SetCustom(Enter<Column>(h), op1, v1, op2, v2, andOp);
+void XLAPI xlFilterColumnSetCustomFilterExW(FilterColumnHandle h, int32_t op1, const XLChar* v1, int32_t op2,
+                                            const XLChar* v2, int32_t andOp) {
+  SetCustom(Enter<Column>(h), op1, v1, op2, v2, andOp);
 }
 
-int32_t XLAPI xlFilterColumnSetCustomFilterW(FilterColumnHandle h, int32_t op, const XLChar* value) {
-  return SetCustom(Enter<Column>(h), op, value, -1, nullptr, 0);
+void XLAPI xlFilterColumnSetCustomFilterW(FilterColumnHandle h, int32_t op, const XLChar* value) {
+  SetCustom(Enter<Column>(h), op, value, -1, nullptr, 0);
 }
 
-int32_t XLAPI xlFilterColumnClearW(FilterColumnHandle h) {
+void XLAPI xlFilterColumnClearW(FilterColumnHandle h) {
   Column* c = Enter<Column>(h);
-  if (!c) return 0;
+  if (!c) return;
   ClearColumn(*c);
-  return Done(c->book);
+  Done(c->book);
 }
 
 }  // extern "C"

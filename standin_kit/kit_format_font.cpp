@@ -35,26 +35,26 @@ int32_t SetAttr(H h, int attr, int32_t v, Check check) {
 }
 
 template <int N>
-int32_t SetAll(FormatHandle h, const int (&attrs)[N], int32_t v, Check check) {
+void SetAll(FormatHandle h, const int (&attrs)[N], int32_t v, Check check) {
   Format* f = Enter<Format>(h);
-  if (!f) return 0;
-  if (!check(f->book, v)) return Fail(f->book, "invalid value");
+  if (!f) return;
+  if (!check(f->book, v)) return Refuse(f->book, "invalid value");
   for (int a : attrs) f->a[a] = v;
-  return Done(f->book);
+  Done(f->book);
 }
 
 }  // namespace
 
 extern "C" {
 
+// The attribute setters return nothing; xlFormatSetRotationW, which returns its success, follows.
 #define FORMAT_ATTR(getter, setter, attr, check)                                          \
   int32_t XLAPI getter(FormatHandle h) { return GetAttr<Format>(h, Format::attr); }      \
-  int32_t XLAPI setter(FormatHandle h, int32_t v) { return SetAttr<Format>(h, Format::attr, v, check); }
+  void XLAPI setter(FormatHandle h, int32_t v) { SetAttr<Format>(h, Format::attr, v, check); }
 FORMAT_ATTR(xlFormatNumFormatW, xlFormatSetNumFormatW, NumFormat, NumFormat)
 FORMAT_ATTR(xlFormatAlignHW, xlFormatSetAlignHW, AlignH, (Between<0, 7>))
 FORMAT_ATTR(xlFormatAlignVW, xlFormatSetAlignVW, AlignV, (Between<0, 4>))
 FORMAT_ATTR(xlFormatWrapW, xlFormatSetWrapW, Wrap, Flag)
-FORMAT_ATTR(xlFormatRotationW, xlFormatSetRotationW, Rotation, Rotation)
 FORMAT_ATTR(xlFormatIndentW, xlFormatSetIndentW, Indent, (Between<0, 15>))
 FORMAT_ATTR(xlFormatShrinkToFitW, xlFormatSetShrinkToFitW, ShrinkToFit, Flag)
 FORMAT_ATTR(xlFormatBorderLeftW, xlFormatSetBorderLeftW, BorderLeft, (Between<0, 13>))
@@ -75,15 +75,20 @@ FORMAT_ATTR(xlFormatLockedW, xlFormatSetLockedW, Locked, Flag)
 FORMAT_ATTR(xlFormatHiddenW, xlFormatSetHiddenW, Hidden, Flag)
 #undef FORMAT_ATTR
 
-int32_t XLAPI xlFormatSetBorderW(FormatHandle h, int32_t style) {
-  static const int sides[] = {Format::BorderLeft, Format::BorderRight, Format::BorderTop, Format::BorderBottom};
-  return SetAll(h, sides, style, Between<0, 13>);
+int32_t XLAPI xlFormatRotationW(FormatHandle h) { return GetAttr<Format>(h, Format::Rotation); }
+int32_t XLAPI xlFormatSetRotationW(FormatHandle h, int32_t v) {
+  return SetAttr<Format>(h, Format::Rotation, v, Rotation);
 }
 
-int32_t XLAPI xlFormatSetBorderColorW(FormatHandle h, int32_t color) {
+void XLAPI xlFormatSetBorderW(FormatHandle h, int32_t style) {
+  static const int sides[] = {Format::BorderLeft, Format::BorderRight, Format::BorderTop, Format::BorderBottom};
+  SetAll(h, sides, style, Between<0, 13>);
+}
+
+void XLAPI xlFormatSetBorderColorW(FormatHandle h, int32_t color) {
   static const int sides[] = {Format::BorderLeftColor, Format::BorderRightColor, Format::BorderTopColor,
                               Format::BorderBottomColor};
-  return SetAll(h, sides, color, Colour);
+  SetAll(h, sides, color, Colour);
 }
 
 FontHandle XLAPI xlFormatFontW(FormatHandle h) {
@@ -102,7 +107,7 @@ int32_t XLAPI xlFormatSetFontW(FormatHandle h, FontHandle fh) {
 
 #define FONT_ATTR(getter, setter, attr, check)                                      \
   int32_t XLAPI getter(FontHandle h) { return GetAttr<Font>(h, Font::attr); }      \
-  int32_t XLAPI setter(FontHandle h, int32_t v) { return SetAttr<Font>(h, Font::attr, v, check); }
+  void XLAPI setter(FontHandle h, int32_t v) { SetAttr<Font>(h, Font::attr, v, check); }
 FONT_ATTR(xlFontSizeW, xlFontSetSizeW, Size, (Between<1, 409>))
 FONT_ATTR(xlFontItalicW, xlFontSetItalicW, Italic, Flag)
 FONT_ATTR(xlFontStrikeOutW, xlFontSetStrikeOutW, StrikeOut, Flag)
@@ -117,13 +122,13 @@ const XLChar* XLAPI xlFontNameW(FontHandle h) {
   return f ? Done(f->book, f->name.c_str()) : nullptr;
 }
 
-int32_t XLAPI xlFontSetNameW(FontHandle h, const XLChar* name) {
+void XLAPI xlFontSetNameW(FontHandle h, const XLChar* name) {
   Font* f = Enter<Font>(h);
-  if (!f || !CheckText(f->book, name)) return 0;
+  if (!f || !CheckText(f->book, name)) return;
   std::u16string n = name;
-  if (n.empty() || n.size() > 31) return Fail(f->book, "invalid font name");
+  if (n.empty() || n.size() > 31) return Refuse(f->book, "invalid font name");
   f->name = n;
-  return Done(f->book);
+  Done(f->book);
 }
 
 }  // extern "C"

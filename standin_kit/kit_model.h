@@ -10,6 +10,14 @@
 
 #include "libxl_api.h"
 
+// The entry points as the interface declares them, so that a definition of another result type or
+// argument list does not compile.
+extern "C" {
+#define KIT_ENTRY_POINT(result, name, params) result XLAPI name params;
+LIBXL_FUNCTIONS(KIT_ENTRY_POINT)
+#undef KIT_ENTRY_POINT
+}
+
 namespace kit {
 
 enum class Kind : uint8_t { Book, Sheet, Format, Font, AutoFilter, FilterColumn };
@@ -248,6 +256,8 @@ R Done(Book* b, R r = R(1)) {
   b->error = "ok";
   return r;
 }
+// A failure of an entry point that returns nothing: only its text, and the state read back, show it.
+inline void Refuse(Book* b, const std::string& why) { b->error = why; }
 
 // Argument checks shared by the entry points; each leaves its text on failure.
 bool CheckRow(Book* b, int32_t row);

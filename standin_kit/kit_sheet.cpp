@@ -36,11 +36,11 @@ double GetDouble(SheetHandle h, int field) {
   return s ? Done(s->book, s->doubles[field]) : 0.0;
 }
 bool MarginValue(Book* b, double v) { return (v >= 0 && v <= kMaxMargin) || Fail(b, "invalid margin", false); }
-int32_t SetDouble(SheetHandle h, int field, double v) {
+void SetDouble(SheetHandle h, int field, double v) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !MarginValue(s->book, v)) return 0;
+  if (!s || !MarginValue(s->book, v)) return;
   s->doubles[field] = v;
-  return Done(s->book);
+  Done(s->book);
 }
 
 Line* LineAt(Sheet* s, bool row, int32_t at) { return &(row ? s->rows : s->cols)[at]; }
@@ -142,16 +142,16 @@ int32_t GetSpan(SheetHandle h, Range SheetState::*span, bool rows, int32_t* firs
   return Done(s->book);
 }
 
-int32_t SetSpan(SheetHandle h, Range SheetState::*span, bool rows, int32_t first, int32_t last) {
+void SetSpan(SheetHandle h, Range SheetState::*span, bool rows, int32_t first, int32_t last) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   bool ok = rows ? CheckRange(s->book, first, last, 0, 0) : CheckRange(s->book, 0, 0, first, last);
-  if (!ok) return 0;
+  if (!ok) return;
   Range r;
   if (rows) r.r1 = first, r.r2 = last, r.c1 = r.c2 = 0;
   else r.r1 = r.r2 = 0, r.c1 = first, r.c2 = last;
   s->*span = r;
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t SetHeaderFooter(SheetHandle h, bool header, const XLChar* text, double margin) {
@@ -191,9 +191,10 @@ uint32_t PasswordVerifier(const std::u16string& p) {  // a 32-bit FNV-1a hash; 0
 
 extern "C" {
 
+// The setters return nothing; xlSheetSetHiddenW, which returns its success, follows.
 #define SHEET_INT(getter, setter, field, check) \
   int32_t XLAPI getter(SheetHandle h) { return GetInt(h, Sheet::field); } \
-  int32_t XLAPI setter(SheetHandle h, int32_t v) { return SetInt(h, Sheet::field, v, check); }
+  void XLAPI setter(SheetHandle h, int32_t v) { SetInt(h, Sheet::field, v, check); }
 SHEET_INT(xlSheetDisplayGridlinesW, xlSheetSetDisplayGridlinesW, DisplayGridlines, Flag)
 SHEET_INT(xlSheetPrintGridlinesW, xlSheetSetPrintGridlinesW, PrintGridlines, Flag)
 SHEET_INT(xlSheetZoomW, xlSheetSetZoomW, Zoom, ZoomValue)
@@ -206,12 +207,14 @@ SHEET_INT(xlSheetPrintRowColW, xlSheetSetPrintRowColW, PrintRowCol, Flag)
 SHEET_INT(xlSheetGroupSummaryBelowW, xlSheetSetGroupSummaryBelowW, GroupSummaryBelow, Flag)
 SHEET_INT(xlSheetGroupSummaryRightW, xlSheetSetGroupSummaryRightW, GroupSummaryRight, Flag)
 SHEET_INT(xlSheetRightToLeftW, xlSheetSetRightToLeftW, RightToLeft, Flag)
-SHEET_INT(xlSheetHiddenW, xlSheetSetHiddenW, Hidden, StateValue)
 #undef SHEET_INT
+
+int32_t XLAPI xlSheetHiddenW(SheetHandle h) { return GetInt(h, Sheet::Hidden); }
+int32_t XLAPI xlSheetSetHiddenW(SheetHandle h, int32_t v) { return SetInt(h, Sheet::Hidden, v, StateValue); }
 
 #define SHEET_MARGIN(getter, setter, field) \
   double XLAPI getter(SheetHandle h) { return GetDouble(h, Sheet::field); } \
-  int32_t XLAPI setter(SheetHandle h, double v) { return SetDouble(h, Sheet::field, v); }
+  void XLAPI setter(SheetHandle h, double v) { SetDouble(h, Sheet::field, v); }
 SHEET_MARGIN(xlSheetMarginLeftW, xlSheetSetMarginLeftW, MarginLeft)
 SHEET_MARGIN(xlSheetMarginRightW, xlSheetSetMarginRightW, MarginRight)
 SHEET_MARGIN(xlSheetMarginTopW, xlSheetSetMarginTopW, MarginTop)
@@ -234,32 +237,32 @@ int32_t XLAPI xlSheetSetFooterW(SheetHandle h, const XLChar* t, double m) { retu
 
 // Protection off also forgets the password; on keeps what SetProtectEx gave.
 int32_t XLAPI xlSheetProtectW(SheetHandle h) { return GetInt(h, Sheet::Protect); }
-int32_t XLAPI xlSheetSetProtectW(SheetHandle h, int32_t on) {
+void XLAPI xlSheetSetProtectW(SheetHandle h, int32_t on) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   s->ints[Sheet::Protect] = on != 0;
   if (!on) s->passwordVerifier = 0, s->enhancedProtection = -1;
-  return Done(s->book);
+  Done(s->book);
 }
-int32_t XLAPI xlSheetSetProtectExW(SheetHandle h, int32_t on, const XLChar* password, int32_t enhanced) {
+void XLAPI xlSheetSetProtectExW(SheetHandle h, int32_t on, const XLChar* password, int32_t enhanced) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckText(s->book, password)) return 0;
-  if (enhanced < -1 || enhanced > 0x7FFF) return Fail(s->book, "invalid protection bits");
+  if (!s || !CheckText(s->book, password)) return;
+  if (enhanced < -1 || enhanced > 0x7FFF) return Refuse(s->book, "invalid protection bits");
   s->ints[Sheet::Protect] = on != 0;
   s->passwordVerifier = on ? PasswordVerifier(password) : 0;
   s->enhancedProtection = on ? enhanced : -1;
-  return Done(s->book);
+  Done(s->book);
 }
 
 const XLChar* XLAPI xlSheetNameW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
   return s ? Done(s->book, s->name.c_str()) : nullptr;
 }
-int32_t XLAPI xlSheetSetNameW(SheetHandle h, const XLChar* name) {
+void XLAPI xlSheetSetNameW(SheetHandle h, const XLChar* name) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckText(s->book, name) || !ValidSheetName(s->book, name, s)) return 0;
+  if (!s || !CheckText(s->book, name) || !ValidSheetName(s->book, name, s)) return;
   s->name = name;
-  return Done(s->book);
+  Done(s->book);
 }
 
 double XLAPI xlSheetColWidthW(SheetHandle h, int32_t col) {
@@ -336,12 +339,12 @@ int32_t XLAPI xlSheetSetHorPageBreakW(SheetHandle h, int32_t row, int32_t on) { 
 int32_t XLAPI xlSheetSetVerPageBreakW(SheetHandle h, int32_t col, int32_t on) { return PageBreak(h, false, col, on); }
 
 // Split(0, 0) removes the split.
-int32_t XLAPI xlSheetSplitW(SheetHandle h, int32_t row, int32_t col) {
+void XLAPI xlSheetSplitW(SheetHandle h, int32_t row, int32_t col) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckRow(s->book, row) || !CheckCol(s->book, col)) return 0;
+  if (!s || !CheckRow(s->book, row) || !CheckCol(s->book, col)) return;
   bool none = row == 0 && col == 0;
   s->splitRow = none ? -1 : row, s->splitCol = none ? -1 : col;
-  return Done(s->book);
+  Done(s->book);
 }
 int32_t XLAPI xlSheetSplitInfoW(SheetHandle h, int32_t* row, int32_t* col) {
   Sheet* s = Enter<Sheet>(h);
@@ -350,26 +353,26 @@ int32_t XLAPI xlSheetSplitInfoW(SheetHandle h, int32_t* row, int32_t* col) {
   return PairOut(s->book, s->splitRow, s->splitCol, row, col);
 }
 
-int32_t XLAPI xlSheetGetTopLeftViewW(SheetHandle h, int32_t* row, int32_t* col) {
+void XLAPI xlSheetGetTopLeftViewW(SheetHandle h, int32_t* row, int32_t* col) {
   Sheet* s = Enter<Sheet>(h);
-  return s ? PairOut(s->book, s->topRow, s->leftCol, row, col) : 0;
+  if (s) PairOut(s->book, s->topRow, s->leftCol, row, col);
 }
-int32_t XLAPI xlSheetSetTopLeftViewW(SheetHandle h, int32_t row, int32_t col) {
+void XLAPI xlSheetSetTopLeftViewW(SheetHandle h, int32_t row, int32_t col) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckRow(s->book, row) || !CheckCol(s->book, col)) return 0;
+  if (!s || !CheckRow(s->book, row) || !CheckCol(s->book, col)) return;
   s->topRow = row, s->leftCol = col;
-  return Done(s->book);
+  Done(s->book);
 }
 
 // The area whose cells decide a fitted column width; -1 as a last row or column means to the end.
-int32_t XLAPI xlSheetSetAutoFitAreaW(SheetHandle h, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+void XLAPI xlSheetSetAutoFitAreaW(SheetHandle h, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   Book* b = s->book;
-  if (!CheckRow(b, r1) || !CheckCol(b, c1) || (r2 != -1 && !CheckRow(b, r2)) || (c2 != -1 && !CheckCol(b, c2))) return 0;
-  if ((r2 != -1 && r2 < r1) || (c2 != -1 && c2 < c1)) return Fail(b, "invalid range: first after last");
+  if (!CheckRow(b, r1) || !CheckCol(b, c1) || (r2 != -1 && !CheckRow(b, r2)) || (c2 != -1 && !CheckCol(b, c2))) return;
+  if ((r2 != -1 && r2 < r1) || (c2 != -1 && c2 < c1)) return Refuse(b, "invalid range: first after last");
   s->autoFitArea = Range{r1, r2, c1, c2};
-  return Done(b);
+  Done(b);
 }
 
 int32_t XLAPI xlSheetGetPrintFitW(SheetHandle h, int32_t* w, int32_t* ht) {
@@ -378,58 +381,58 @@ int32_t XLAPI xlSheetGetPrintFitW(SheetHandle h, int32_t* w, int32_t* ht) {
   if (!s->printFit) return Fail(s->book, "the sheet is not fitted to pages");
   return PairOut(s->book, s->fitWidth, s->fitHeight, w, ht);
 }
-int32_t XLAPI xlSheetSetPrintFitW(SheetHandle h, int32_t w, int32_t ht) {
+void XLAPI xlSheetSetPrintFitW(SheetHandle h, int32_t w, int32_t ht) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
-  if (w < 0 || w > 32767 || ht < 0 || ht > 32767) return Fail(s->book, "invalid page count");
+  if (!s) return;
+  if (w < 0 || w > 32767 || ht < 0 || ht > 32767) return Refuse(s->book, "invalid page count");
   s->printFit = 1, s->fitWidth = w, s->fitHeight = ht;
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t XLAPI xlSheetPrintRepeatRowsW(SheetHandle h, int32_t* f, int32_t* l) { return GetSpan(h, &SheetState::repeatRows, true, f, l); }
 int32_t XLAPI xlSheetPrintRepeatColsW(SheetHandle h, int32_t* f, int32_t* l) { return GetSpan(h, &SheetState::repeatCols, false, f, l); }
-int32_t XLAPI xlSheetSetPrintRepeatRowsW(SheetHandle h, int32_t f, int32_t l) { return SetSpan(h, &SheetState::repeatRows, true, f, l); }
-int32_t XLAPI xlSheetSetPrintRepeatColsW(SheetHandle h, int32_t f, int32_t l) { return SetSpan(h, &SheetState::repeatCols, false, f, l); }
+void XLAPI xlSheetSetPrintRepeatRowsW(SheetHandle h, int32_t f, int32_t l) { SetSpan(h, &SheetState::repeatRows, true, f, l); }
+void XLAPI xlSheetSetPrintRepeatColsW(SheetHandle h, int32_t f, int32_t l) { SetSpan(h, &SheetState::repeatCols, false, f, l); }
 
-int32_t XLAPI xlSheetClearPrintRepeatsW(SheetHandle h) {
+void XLAPI xlSheetClearPrintRepeatsW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   s->repeatRows = s->repeatCols = Range();
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t XLAPI xlSheetPrintAreaW(SheetHandle h, int32_t* r1, int32_t* r2, int32_t* c1, int32_t* c2) {
   return GetRange(h, &SheetState::printArea, "no print area", r1, r2, c1, c2);
 }
-int32_t XLAPI xlSheetSetPrintAreaW(SheetHandle h, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
+void XLAPI xlSheetSetPrintAreaW(SheetHandle h, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckRange(s->book, r1, r2, c1, c2)) return 0;
+  if (!s || !CheckRange(s->book, r1, r2, c1, c2)) return;
   s->printArea = Range{r1, r2, c1, c2};
-  return Done(s->book);
+  Done(s->book);
 }
-int32_t XLAPI xlSheetClearPrintAreaW(SheetHandle h) {
+void XLAPI xlSheetClearPrintAreaW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   s->printArea = Range();
-  return Done(s->book);
+  Done(s->book);
 }
 
 // Addresses such as "B3", with "$" before the column or the row for an absolute part.
-int32_t XLAPI xlSheetAddrToRowColW(SheetHandle h, const XLChar* addr, int32_t* row, int32_t* col, int32_t* rowRel,
-                                   int32_t* colRel) {
+void XLAPI xlSheetAddrToRowColW(SheetHandle h, const XLChar* addr, int32_t* row, int32_t* col, int32_t* rowRel,
+                                int32_t* colRel) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckText(s->book, addr)) return 0;
+  if (!s || !CheckText(s->book, addr)) return;
   const XLChar* p = addr;
   int32_t cr = *p == u'$' ? (++p, 0) : 1, c = 0, r = 0, letters = 0, digits = 0;
   for (; letters < 4 && ((*p >= u'A' && *p <= u'Z') || (*p >= u'a' && *p <= u'z')); ++p, ++letters)
     c = c * 26 + ((*p | 0x20) - u'a' + 1);
   int32_t rr = *p == u'$' ? (++p, 0) : 1;
   for (; digits < 8 && *p >= u'0' && *p <= u'9'; ++p, ++digits) r = r * 10 + (*p - u'0');
-  if (*p || !letters || letters > 3 || !digits || digits > 7 || r < 1) return Fail(s->book, "invalid cell address");
-  if (!CheckRow(s->book, r - 1) || !CheckCol(s->book, c - 1)) return 0;
+  if (*p || !letters || letters > 3 || !digits || digits > 7 || r < 1) return Refuse(s->book, "invalid cell address");
+  if (!CheckRow(s->book, r - 1) || !CheckCol(s->book, c - 1)) return;
   if (rowRel) *rowRel = rr;
   if (colRel) *colRel = cr;
-  return PairOut(s->book, r - 1, c - 1, row, col);
+  PairOut(s->book, r - 1, c - 1, row, col);
 }
 
 const XLChar* XLAPI xlSheetRowColToAddrW(SheetHandle h, int32_t row, int32_t col, int32_t rowRel, int32_t colRel) {

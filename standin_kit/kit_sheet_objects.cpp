@@ -53,40 +53,40 @@ void PictureCorner(const Sheet& s, const Placement& p, int32_t& rowBottom, int32
   rowBottom = r, colRight = c;
 }
 
-int32_t Place(SheetHandle h, int32_t row, int32_t col, int32_t id, double scale, int32_t width, int32_t height,
-              int32_t offsetX, int32_t offsetY, int32_t pos) {
+void Place(SheetHandle h, int32_t row, int32_t col, int32_t id, double scale, int32_t width, int32_t height,
+           int32_t offsetX, int32_t offsetY, int32_t pos) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckRow(s->book, row) || !CheckCol(s->book, col)) return 0;
+  if (!s || !CheckRow(s->book, row) || !CheckCol(s->book, col)) return;
   Book* b = s->book;
-  if (!IndexOk(b, b->c.pictures, id)) return 0;
-  if (!(scale > 0 && scale <= 100)) return Fail(b, "invalid scale");
-  if (pos < 0 || pos > 2) return Fail(b, "invalid position mode");
-  if (offsetX < 0 || offsetY < 0 || offsetX > kMaxPixels || offsetY > kMaxPixels) return Fail(b, "invalid offset");
-  if (width > kMaxPixels || height > kMaxPixels) return Fail(b, "invalid picture size");
+  if (!IndexOk(b, b->c.pictures, id)) return;
+  if (!(scale > 0 && scale <= 100)) return Refuse(b, "invalid scale");
+  if (pos < 0 || pos > 2) return Refuse(b, "invalid position mode");
+  if (offsetX < 0 || offsetY < 0 || offsetX > kMaxPixels || offsetY > kMaxPixels) return Refuse(b, "invalid offset");
+  if (width > kMaxPixels || height > kMaxPixels) return Refuse(b, "invalid picture size");
   int32_t w, ht;
   PictureSize(b->c.pictures[size_t(id)], w, ht);
   Placement p{id, row, col, 0, 0, offsetX, offsetY, pos};
   // A width or height of 0 or less takes the picture's own size, times the scale.
   p.width = width > 0 ? width : int32_t(w * scale + 0.5), p.height = height > 0 ? height : int32_t(ht * scale + 0.5);
-  if (p.width > kMaxPixels || p.height > kMaxPixels) return Fail(b, "invalid picture size");
+  if (p.width > kMaxPixels || p.height > kMaxPixels) return Refuse(b, "invalid picture size");
   s->pictures.push_back(p);
-  return Done(b);
+  Done(b);
 }
 
-int32_t AddValidation(SheetHandle h, Validation v, const XLChar* t1, const XLChar* t2, const XLChar* const texts[4]) {
+void AddValidation(SheetHandle h, Validation v, const XLChar* t1, const XLChar* t2, const XLChar* const texts[4]) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   Book* b = s->book;
-  if (!CheckRange(b, v.range.r1, v.range.r2, v.range.c1, v.range.c2)) return 0;
+  if (!CheckRange(b, v.range.r1, v.range.r2, v.range.c1, v.range.c2)) return;
   if (v.type < 0 || v.type > 7 || v.op < 0 || v.op > 7 || v.errorStyle < 0 || v.errorStyle > 2)
-    return Fail(b, "invalid validation type, operator or error style");
-  if (!v.isDouble && (!CheckText(b, t1) || !CheckText(b, t2))) return 0;
+    return Refuse(b, "invalid validation type, operator or error style");
+  if (!v.isDouble && (!CheckText(b, t1) || !CheckText(b, t2))) return;
   v.text1 = Text(t1), v.text2 = Text(t2);
   for (int i = 0; texts && i < 4; ++i) v.hasText[i] = texts[i] != nullptr, v.texts[i] = Text(texts[i]);
   v.allowBlank = v.allowBlank != 0, v.hideDropDown = v.hideDropDown != 0;
   v.showInputMessage = v.showInputMessage != 0, v.showErrorMessage = v.showErrorMessage != 0;
   s->validations.push_back(v);
-  return Done(b);
+  Done(b);
 }
 
 std::u16string Numbers(std::initializer_list<long long> values) {
@@ -178,14 +178,14 @@ int32_t XLAPI xlSheetGetPictureW(SheetHandle h, int32_t index, int32_t* rowTop, 
   return Done(s->book, p.picture);
 }
 
-int32_t XLAPI xlSheetSetPictureW(SheetHandle h, int32_t row, int32_t col, int32_t id, double scale, int32_t offsetX,
-                                 int32_t offsetY, int32_t pos) {
-  return Place(h, row, col, id, scale, 0, 0, offsetX, offsetY, pos);
+void XLAPI xlSheetSetPictureW(SheetHandle h, int32_t row, int32_t col, int32_t id, double scale, int32_t offsetX,
+                              int32_t offsetY, int32_t pos) {
+  Place(h, row, col, id, scale, 0, 0, offsetX, offsetY, pos);
 }
 
-int32_t XLAPI xlSheetSetPicture2W(SheetHandle h, int32_t row, int32_t col, int32_t id, int32_t width, int32_t height,
-                                  int32_t offsetX, int32_t offsetY, int32_t pos) {
-  return Place(h, row, col, id, 1.0, width, height, offsetX, offsetY, pos);
+void XLAPI xlSheetSetPicture2W(SheetHandle h, int32_t row, int32_t col, int32_t id, int32_t width, int32_t height,
+                               int32_t offsetX, int32_t offsetY, int32_t pos) {
+  Place(h, row, col, id, 1.0, width, height, offsetX, offsetY, pos);
 }
 
 int32_t XLAPI xlSheetGetNamedRangeW(SheetHandle h, const XLChar* name, int32_t* r1, int32_t* r2, int32_t* c1,
@@ -261,13 +261,13 @@ int32_t XLAPI xlSheetDelHyperlinkW(SheetHandle h, int32_t index) {
   return Done(s->book);
 }
 
-int32_t XLAPI xlSheetAddHyperlinkW(SheetHandle h, const XLChar* target, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
+void XLAPI xlSheetAddHyperlinkW(SheetHandle h, const XLChar* target, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckText(s->book, target) || !CheckRange(s->book, r1, r2, c1, c2)) return 0;
+  if (!s || !CheckText(s->book, target) || !CheckRange(s->book, r1, r2, c1, c2)) return;
   std::u16string t = target;
-  if (t.empty() || t.size() > 2079) return Fail(s->book, "invalid hyperlink");
+  if (t.empty() || t.size() > 2079) return Refuse(s->book, "invalid hyperlink");
   s->links.push_back(Hyperlink{t, Range{r1, r2, c1, c2}});
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t XLAPI xlSheetTableSizeW(SheetHandle h) {
@@ -286,19 +286,20 @@ const XLChar* XLAPI xlSheetTableW(SheetHandle h, int32_t index, int32_t* r1, int
   return Done(s->book, t.name.c_str());
 }
 
-int32_t XLAPI xlSheetSetTabColorW(SheetHandle h, int32_t color) {
+void XLAPI xlSheetSetTabColorW(SheetHandle h, int32_t color) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s || !CheckColor(s->book, color)) return 0;
+  if (!s || !CheckColor(s->book, color)) return;
   s->hasTabColor = 1, s->tabColor = color;
-  return Done(s->book);
+  Done(s->book);
 }
 
-int32_t XLAPI xlSheetSetTabRgbColorW(SheetHandle h, int32_t r, int32_t g, int32_t b) {
+void XLAPI xlSheetSetTabRgbColorW(SheetHandle h, int32_t r, int32_t g, int32_t b) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
-  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return Fail(s->book, "colour component out of 0 to 255");
+  if (!s) return;
+  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+    return Refuse(s->book, "colour component out of 0 to 255");
   s->hasTabColor = 1, s->tabColor = PackColor(true, r, g, b);
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t XLAPI xlSheetAddIgnoredErrorW(SheetHandle h, int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t errors) {
@@ -309,48 +310,48 @@ int32_t XLAPI xlSheetAddIgnoredErrorW(SheetHandle h, int32_t r1, int32_t c1, int
   return Done(s->book);
 }
 
-int32_t XLAPI xlSheetAddDataValidationW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2, int32_t c1,
-                                        int32_t c2, const XLChar* v1, const XLChar* v2) {
-  return AddValidation(h, Rule(type, op, r1, r2, c1, c2), v1, v2, nullptr);
+void XLAPI xlSheetAddDataValidationW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2, int32_t c1,
+                                     int32_t c2, const XLChar* v1, const XLChar* v2) {
+  AddValidation(h, Rule(type, op, r1, r2, c1, c2), v1, v2, nullptr);
 }
 
-int32_t XLAPI xlSheetAddDataValidationExW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2, int32_t c1,
-                                          int32_t c2, const XLChar* v1, const XLChar* v2, int32_t allowBlank,
-                                          int32_t hideDropDown, int32_t showInput, int32_t showError,
-                                          const XLChar* promptTitle, const XLChar* prompt, const XLChar* errorTitle,
-                                          const XLChar* error, int32_t errorStyle) {
+void XLAPI xlSheetAddDataValidationExW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2, int32_t c1,
+                                       int32_t c2, const XLChar* v1, const XLChar* v2, int32_t allowBlank,
+                                       int32_t hideDropDown, int32_t showInput, int32_t showError,
+                                       const XLChar* promptTitle, const XLChar* prompt, const XLChar* errorTitle,
+                                       const XLChar* error, int32_t errorStyle) {
   Validation v = Rule(type, op, r1, r2, c1, c2);
   v.allowBlank = allowBlank, v.hideDropDown = hideDropDown, v.showInputMessage = showInput;
   v.showErrorMessage = showError, v.errorStyle = errorStyle;
   const XLChar* texts[4] = {promptTitle, prompt, errorTitle, error};
-  return AddValidation(h, v, v1, v2, texts);
+  AddValidation(h, v, v1, v2, texts);
 }
 
-int32_t XLAPI xlSheetAddDataValidationDoubleW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2,
-                                              int32_t c1, int32_t c2, double v1, double v2) {
+void XLAPI xlSheetAddDataValidationDoubleW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2,
+                                           int32_t c1, int32_t c2, double v1, double v2) {
   Validation v = Rule(type, op, r1, r2, c1, c2);
   v.isDouble = 1, v.value1 = v1, v.value2 = v2;
-  return AddValidation(h, v, nullptr, nullptr, nullptr);
+  AddValidation(h, v, nullptr, nullptr, nullptr);
 }
 
-int32_t XLAPI xlSheetAddDataValidationDoubleExW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2,
-                                                int32_t c1, int32_t c2, double v1, double v2, int32_t allowBlank,
-                                                int32_t hideDropDown, int32_t showInput, int32_t showError,
-                                                const XLChar* promptTitle, const XLChar* prompt,
-                                                const XLChar* errorTitle, const XLChar* error, int32_t errorStyle) {
+void XLAPI xlSheetAddDataValidationDoubleExW(SheetHandle h, int32_t type, int32_t op, int32_t r1, int32_t r2,
+                                             int32_t c1, int32_t c2, double v1, double v2, int32_t allowBlank,
+                                             int32_t hideDropDown, int32_t showInput, int32_t showError,
+                                             const XLChar* promptTitle, const XLChar* prompt,
+                                             const XLChar* errorTitle, const XLChar* error, int32_t errorStyle) {
   Validation v = Rule(type, op, r1, r2, c1, c2);
   v.isDouble = 1, v.value1 = v1, v.value2 = v2;
   v.allowBlank = allowBlank, v.hideDropDown = hideDropDown, v.showInputMessage = showInput;
   v.showErrorMessage = showError, v.errorStyle = errorStyle;
   const XLChar* texts[4] = {promptTitle, prompt, errorTitle, error};
-  return AddValidation(h, v, nullptr, nullptr, texts);
+  AddValidation(h, v, nullptr, nullptr, texts);
 }
 
-int32_t XLAPI xlSheetRemoveDataValidationsW(SheetHandle h) {
+void XLAPI xlSheetRemoveDataValidationsW(SheetHandle h) {
   Sheet* s = Enter<Sheet>(h);
-  if (!s) return 0;
+  if (!s) return;
   s->validations.clear();
-  return Done(s->book);
+  Done(s->book);
 }
 
 int32_t XLAPI xlStandinAddTableW(SheetHandle h, const XLChar* name, int32_t r1, int32_t r2, int32_t c1, int32_t c2,

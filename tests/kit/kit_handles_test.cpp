@@ -64,17 +64,17 @@ TEST(Handles, EveryKindRefusesBadHandles) {
     EXPECT_EQ(xlSheetReadNumW(s, 0, 0, nullptr), 0.0);
     EXPECT_EQ(xlSheetNameW(s), nullptr);
     EXPECT_EQ(xlSheetAutoFilterW(s), nullptr);
-    EXPECT_EQ(xlSheetGetTopLeftViewW(s, &i, &i), 0);
+    xlSheetGetTopLeftViewW(s, &i, &i);  // returns nothing; i stays as it was
     EXPECT_EQ(xlSheetGetPictureW(s, 0, &i, &i, &i, &i, &i, &i, &i, &i), -1);
   }
   for (FormatHandle f : bad.formats) {
     EXPECT_EQ(xlFormatAlignHW(f), 0);
-    EXPECT_EQ(xlFormatSetAlignHW(f, 1), 0);
+    xlFormatSetAlignHW(f, 1);
     EXPECT_EQ(xlFormatFontW(f), nullptr);
   }
   for (FontHandle f : bad.fonts) {
     EXPECT_EQ(xlFontSizeW(f), 0);
-    EXPECT_EQ(xlFontSetNameW(f, u"x"), 0);
+    xlFontSetNameW(f, u"x");
     EXPECT_EQ(xlFontNameW(f), nullptr);
   }
   for (AutoFilterHandle f : bad.filters) {
@@ -82,7 +82,7 @@ TEST(Handles, EveryKindRefusesBadHandles) {
     EXPECT_EQ(xlAutoFilterGetRefW(f, &i, &i, &i, &i), 0);
   }
   for (FilterColumnHandle c : bad.columns) {
-    EXPECT_EQ(xlFilterColumnAddFilterW(c, u"x"), 0);
+    xlFilterColumnAddFilterW(c, u"x");
     EXPECT_EQ(xlFilterColumnGetTop10W(c, &d, &i, &i), 0);
     EXPECT_EQ(xlFilterColumnGetCustomFilterW(c, &i, &text, &i, &text, &i), 0);
   }
@@ -91,6 +91,12 @@ TEST(Handles, EveryKindRefusesBadHandles) {
   EXPECT_EQ(std::string(bytes, size), "keep");
   EXPECT_EQ(Narrow(text), "keep");
   EXPECT_EQ(xlBookSheetCountW(live), 1);
+  // The setters without a result, given live objects of another kind, changed none of them.
+  SheetHandle liveSheet = xlBookGetSheetW(live, 0);
+  EXPECT_EQ(xlFormatAlignHW(xlBookFormatW(live, 0)), 0);
+  EXPECT_EQ(Narrow(xlFontNameW(xlFormatFontW(xlBookFormatW(live, 0)))), "Calibri");
+  EXPECT_EQ(xlAutoFilterColumnSizeW(xlSheetAutoFilterW(liveSheet)), 0);
+  EXPECT_EQ(Narrow(xlSheetNameW(liveSheet)), "Live");
 }
 
 TEST(Handles, ObjectsOfAnotherBookAreRefused) {
@@ -124,8 +130,12 @@ TEST(Handles, RowsColumnsAndTextOffTheSheet) {
     EXPECT_EQ(xlSheetWriteStrW(s, 0, 0, nullptr, nullptr), 0);
     EXPECT_EQ(b.Error(), "text is null");
     EXPECT_EQ(xlSheetWriteFormulaW(s, 0, 0, u"", nullptr), 0);
-    EXPECT_EQ(xlSheetWriteCommentW(s, 0, 0, nullptr, u"a", 0, 0), 0);
-    EXPECT_EQ(xlSheetSetNameW(s, nullptr), 0);
+    xlSheetWriteCommentW(s, 0, 0, nullptr, u"a", 0, 0);
+    EXPECT_EQ(b.Error(), "text is null");
+    EXPECT_EQ(xlSheetReadCommentW(s, 0, 0), nullptr);
+    xlSheetSetNameW(s, nullptr);
+    EXPECT_EQ(b.Error(), "text is null");
+    EXPECT_EQ(Narrow(xlSheetNameW(s)), "S");
     EXPECT_EQ(xlBookAddSheetW(b, nullptr, nullptr), nullptr);
     EXPECT_EQ(xlBookSetLocaleW(b, nullptr), 0);
     EXPECT_EQ(xlBookGetSheetW(b, 1), nullptr);
@@ -134,10 +144,14 @@ TEST(Handles, RowsColumnsAndTextOffTheSheet) {
     EXPECT_EQ(xlBookDelSheetW(b, 3), 0);
     EXPECT_EQ(xlBookSheetTypeW(b, 3), 2);
     EXPECT_EQ(xlSheetSetRowW(s, 0, -2, nullptr, 0), 0);
-    EXPECT_EQ(xlSheetSetZoomW(s, 5), 0);
-    EXPECT_EQ(xlSheetSetPaperW(s, 48), 0);
+    xlSheetSetZoomW(s, 5);
+    EXPECT_EQ(xlSheetZoomW(s), 100);
+    xlSheetSetPaperW(s, 48);
+    EXPECT_EQ(xlSheetPaperW(s), 0);
     EXPECT_EQ(xlFormatSetRotationW(xlBookFormatW(b, 0), 181), 0);
-    EXPECT_EQ(xlFormatSetPatternForegroundColorW(xlBookFormatW(b, 0), 70), 0);
+    xlFormatSetPatternForegroundColorW(xlBookFormatW(b, 0), 70);
+    EXPECT_EQ(b.Error(), "invalid value");
+    EXPECT_EQ(xlFormatPatternForegroundColorW(xlBookFormatW(b, 0)), 64);
     EXPECT_EQ(xlSheetLastRowW(s), rows);
     EXPECT_EQ(xlSheetLastColW(s), cols);
   }
@@ -161,8 +175,10 @@ TEST(Handles, NamesOfSheets) {
   EXPECT_EQ(Narrow(xlSheetNameW(xlBookAddSheetW(b, u"", nullptr))), "Sheet2");
   for (const char16_t* bad : {u"sheet1", u"a/b", u"[x]", u"0123456789012345678901234567890123"})
     EXPECT_EQ(xlBookAddSheetW(b, bad, nullptr), nullptr) << Narrow(bad);
-  EXPECT_EQ(xlSheetSetNameW(one, u"SHEET1"), 1);  // its own name, in another case
-  EXPECT_EQ(xlSheetSetNameW(one, u"Sheet2"), 0);
+  xlSheetSetNameW(one, u"SHEET1");  // its own name, in another case
+  EXPECT_EQ(Narrow(xlSheetNameW(one)), "SHEET1");
+  xlSheetSetNameW(one, u"Sheet2");
+  EXPECT_EQ(Narrow(xlSheetNameW(one)), "SHEET1");
 }
 
 }  // namespace

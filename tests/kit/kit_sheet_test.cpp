@@ -83,11 +83,14 @@ TEST_F(Cells, CopyCellAndTypes) {
   EXPECT_EQ(got, f);
   EXPECT_EQ(xlSheetReadBlankW(s, 1, 1, nullptr), 0);
   EXPECT_EQ(xlSheetReadErrorW(s, 1, 1), 0xFF);
-  EXPECT_EQ(xlSheetWriteErrorW(s, 2, 0, 0x10, nullptr), 0);
+  xlSheetWriteErrorW(s, 2, 0, 0x10, nullptr);  // no such error code
+  EXPECT_EQ(book.Error(), "invalid error code");
   EXPECT_EQ(xlSheetCellTypeW(s, 2, 0), 0);
   // A format alone makes a blank cell.
-  EXPECT_EQ(xlSheetSetCellFormatW(s, 4, 4, f), 1);
+  xlSheetSetCellFormatW(s, 4, 4, f);
+  got = nullptr;
   EXPECT_EQ(xlSheetReadBlankW(s, 4, 4, &got), 1);
+  EXPECT_EQ(got, f);
 }
 
 struct FilterFixture : SheetFixture {
@@ -114,7 +117,7 @@ using Filters = FilterFixture;
 
 TEST_F(Filters, ValuesCustomAndTopTen) {
   xlFilterColumnAddFilterW(xlAutoFilterColumnW(af, 0), u"apple");
-  ASSERT_EQ(xlSheetApplyFilterW(s), 1);
+  xlSheetApplyFilterW(s);
   EXPECT_EQ(Visible(), "apple Apple ");
   FilterColumnHandle amount = xlAutoFilterColumnW(af, 1);
   xlFilterColumnClearW(xlAutoFilterColumnW(af, 0));
@@ -137,10 +140,13 @@ TEST_F(Filters, ValuesCustomAndTopTen) {
   int32_t op1, op2, andOp;
   const XLChar *v1, *v2;
   xlFilterColumnGetCustomFilterW(amount, &op1, &v1, &op2, &v2, &andOp);
-  ASSERT_EQ(xlFilterColumnSetCustomFilterExW(amount, op1, v1, op2, v2, andOp), 1);
+  xlFilterColumnSetCustomFilterExW(amount, op1, v1, op2, v2, andOp);
+  ASSERT_EQ(book.Error(), "ok");  // taken, not refused
+  ASSERT_EQ(xlFilterColumnGetCustomFilterW(amount, &op1, &v1, &op2, &v2, &andOp), 1);
+  EXPECT_EQ(Narrow(v1) + " " + Narrow(v2), "3 20");
   xlSheetApplyFilterW(s);
   EXPECT_EQ(Visible(), "pear fig ");
-  ASSERT_EQ(xlSheetRemoveFilterW(s), 1);
+  xlSheetRemoveFilterW(s);
   EXPECT_EQ(Visible(), "pear apple fig Apple kiwi ");
   EXPECT_EQ(xlFilterColumnFilterTypeW(amount), 7);  // the column is gone: its handle is refused
   EXPECT_EQ(xlAutoFilterGetRefW(af, nullptr, nullptr, nullptr, nullptr), 0);  // and so is the filter
@@ -149,7 +155,7 @@ TEST_F(Filters, ValuesCustomAndTopTen) {
 
 TEST_F(Filters, SortOrdersTheRowsUnderTheHeader) {
   xlAutoFilterSetSortW(af, 1, 1);
-  ASSERT_EQ(xlSheetApplyFilterW(s), 1);
+  xlSheetApplyFilterW(s);
   EXPECT_EQ(Visible(), "apple Apple fig pear kiwi ");
   EXPECT_EQ(Num(1, 1), 40);
   EXPECT_EQ(Narrow(xlSheetReadStrW(s, 0, 0, nullptr)), "Name");

@@ -81,7 +81,7 @@ TEST(Colors, PaletteAndRgbModes) {
     EXPECT_EQ(rgb, p.rgb);
     EXPECT_NE(rgb, -1);  // no colour packs to the value that means none
     int32_t r = -1, g = -1, bl = -1;
-    ASSERT_EQ(xlBookColorUnpackW(b, rgb, &r, &g, &bl), 1);
+    xlBookColorUnpackW(b, rgb, &r, &g, &bl);
     EXPECT_EQ(std::vector<int32_t>({r, g, bl}), std::vector<int32_t>({p.r, p.g, p.bl}));
   }
   struct Unpack {
@@ -89,10 +89,13 @@ TEST(Colors, PaletteAndRgbModes) {
   } unpacks[] = {{8, 0x000000}, {10, 0xFF0000}, {2, 0xFF0000}, {63, 0x333333}, {64, 0x000000},
                  {65, 0xFFFFFF}, {81, 0xFFFFE1}, {0x7FFF, 0x000000}, {0x7F, -1}, {66, -1}, {-1, -1}, {0x02000000, -1}};
   for (const Unpack& u : unpacks) {
-    int32_t r = 0, g = 0, bl = 0;
-    EXPECT_EQ(xlBookColorUnpackW(b, u.color, &r, &g, &bl), u.rgb >= 0) << u.color;
+    int32_t r = -7, g = -7, bl = -7;  // a refusal leaves them
+    xlBookColorUnpackW(b, u.color, &r, &g, &bl);
+    EXPECT_EQ(b.Error(), u.rgb >= 0 ? "ok" : "invalid colour") << u.color;
     if (u.rgb >= 0) {
       EXPECT_EQ(r << 16 | g << 8 | bl, u.rgb) << u.color;
+    } else {
+      EXPECT_EQ(std::vector<int32_t>({r, g, bl}), std::vector<int32_t>({-7, -7, -7})) << u.color;
     }
   }
   for (int32_t bad : {-1, 256}) EXPECT_EQ(xlBookColorPackW(b, bad, 0, 0), 0);
@@ -155,7 +158,7 @@ TEST(Addresses, BothDirectionsWithAbsoluteParts) {
                {u"IV65536", 65535, 255, 1, 1}, {u"aa10", 9, 26, 1, 1}};
   for (const Case& c : cases) {
     int32_t row = -1, col = -1, rr = -1, cr = -1;
-    ASSERT_EQ(xlSheetAddrToRowColW(s, c.addr, &row, &col, &rr, &cr), 1) << Narrow(c.addr);
+    xlSheetAddrToRowColW(s, c.addr, &row, &col, &rr, &cr);
     EXPECT_EQ(std::vector<int32_t>({row, col, rr, cr}), std::vector<int32_t>({c.row, c.col, c.rowRel, c.colRel}));
     std::string back = Narrow(xlSheetRowColToAddrW(s, row, col, rr, cr));
     std::string want = Narrow(c.addr);
@@ -164,10 +167,12 @@ TEST(Addresses, BothDirectionsWithAbsoluteParts) {
   }
   for (const char16_t* bad : {u"", u"B", u"3", u"B0", u"IW1", u"A65537", u"B3x", u"$$B3", u"ABCD1"}) {
     int32_t row = -7;
-    EXPECT_EQ(xlSheetAddrToRowColW(s, bad, &row, nullptr, nullptr, nullptr), 0) << Narrow(bad);
-    EXPECT_EQ(row, -7);
+    xlSheetAddrToRowColW(s, bad, &row, nullptr, nullptr, nullptr);
+    EXPECT_NE(b.Error(), "ok") << Narrow(bad);
+    EXPECT_EQ(row, -7) << Narrow(bad);
   }
-  EXPECT_EQ(xlSheetAddrToRowColW(s, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  xlSheetAddrToRowColW(s, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(b.Error(), "text is null");
   EXPECT_EQ(xlSheetRowColToAddrW(s, 65536, 0, 1, 1), nullptr);
   OwnedBook x(true);
   EXPECT_EQ(Narrow(xlSheetRowColToAddrW(xlBookAddSheetW(x, u"S", nullptr), 1048575, 16383, 0, 0)), "$XFD$1048576");
@@ -189,7 +194,8 @@ TEST(Dates, IsDateFollowsTheNumberFormat) {
   for (const Case& c : cases) {
     FormatHandle f = xlBookAddFormatW(b, nullptr);
     int32_t nf = c.custom ? xlBookAddCustomNumFormatW(b, c.custom) : c.builtIn;
-    ASSERT_EQ(xlFormatSetNumFormatW(f, nf), 1);
+    xlFormatSetNumFormatW(f, nf);
+    ASSERT_EQ(xlFormatNumFormatW(f), nf);
     xlSheetWriteNumW(s, row, 0, 45000, f);
     xlSheetWriteStrW(s, row, 1, u"45000", f);
     EXPECT_EQ(xlSheetIsDateW(s, row, 0), c.date) << (c.custom ? Narrow(c.custom) : std::to_string(c.builtIn));
@@ -197,7 +203,10 @@ TEST(Dates, IsDateFollowsTheNumberFormat) {
     ++row;
   }
   FormatHandle f = xlBookAddFormatW(b, nullptr);
-  for (int32_t refused : {23, 36, 50, 163, 200, -1}) EXPECT_EQ(xlFormatSetNumFormatW(f, refused), 0) << refused;
+  for (int32_t refused : {23, 36, 50, 163, 200, -1}) {
+    xlFormatSetNumFormatW(f, refused);
+    EXPECT_EQ(xlFormatNumFormatW(f), 0) << refused;
+  }
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(BookContents, ObjectArraysKeepNilElementsAndGiveNilWithoutAnArray) {
 
 TEST_F(BookContents, FormatsAndFontsTakeTheirTemplatesAttributes) {
   Bind(ZQV_KIT_FULL);
-  using SetInt = int32_t(XLAPI*)(void*, int32_t);
+  using SetInt = void(XLAPI*)(void*, int32_t);
   using GetInt = int32_t(XLAPI*)(void*);
   auto setNumFormat = Kit<SetInt>("xlFormatSetNumFormatW");
   auto numFormat = Kit<GetInt>("xlFormatNumFormatW");
@@ -245,7 +245,8 @@ TEST_F(BookContents, FormatsAndFontsTakeTheirTemplatesAttributes) {
   th::Obj book = NewBook(true);
   const int32_t formatsAtStart = Call(book.get(), "FormatCount").Int();
   th::Obj templateFormat = AddFormat(book.get());
-  ASSERT_TRUE(setNumFormat(kitObject(templateFormat), 10));
+  setNumFormat(kitObject(templateFormat), 10);
+  ASSERT_EQ(numFormat(kitObject(templateFormat)), 10);
   th::Obj copy = AddFormat(book.get(), templateFormat.get()), plain = AddFormat(book.get());
   EXPECT_EQ(numFormat(kitObject(copy)), 10);
   EXPECT_EQ(numFormat(kitObject(plain)), 0);
@@ -259,7 +260,8 @@ TEST_F(BookContents, FormatsAndFontsTakeTheirTemplatesAttributes) {
 
   const int32_t fontsAtStart = Call(book.get(), "FontCount").Int();
   th::Obj templateFont = CallObject(book.get(), "AddFont", {nullptr});
-  ASSERT_TRUE(setSize(kitObject(templateFont), 20));
+  setSize(kitObject(templateFont), 20);
+  ASSERT_EQ(size(kitObject(templateFont)), 20);
   th::Obj fontCopy = CallObject(book.get(), "AddFont", {templateFont});
   EXPECT_EQ(size(kitObject(fontCopy)), 20);
   th::Obj fetched = CallObject(book.get(), "Font", {fontsAtStart + 1});

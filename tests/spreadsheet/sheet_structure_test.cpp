@@ -252,9 +252,7 @@ TEST_F(SheetStructure, ThePasswordGoesOnlyToTheKit) {
   Call(defaults.get(), "SetProtectEx");
   for (const std::string& line : host->TakeDebugLines()) EXPECT_EQ(line.find("p4ssw0rd"), std::string::npos) << line;
   Debugging(false);
-  ASSERT_EQ(
-      Kit<LibxlFn_xlSheetSetProtectExW>("xlSheetSetProtectExW")(KitSheet(HandleOf(direct.get())), 1, u"p4ssw0rd-Zq", 5),
-      1);
+  Kit<LibxlFn_xlSheetSetProtectExW>("xlSheetSetProtectExW")(KitSheet(HandleOf(direct.get())), 1, u"p4ssw0rd-Zq", 5);
   EXPECT_EQ(Described(viaModule.get()), Described(direct.get()));
   EXPECT_NE(Described(viaModule.get()), "protect 1 0 5\n");
   EXPECT_EQ(Described(defaults.get()), "protect 1 0 -1\n") << "protect 1, empty password, -1";
