@@ -1,7 +1,7 @@
 // The one shape of every member: reset byref outputs, refuse a busy book, test the table entries,
 // test the handle, test required object arguments, convert the arguments into scoped holders, call
-// the kit with the handle first, convert the result and fill the outputs. Plain members are one
-// record line: KitMethod<Kit::xlSheetWriteNumW, Bool(int32_t, int32_t, double, Format)>::Call.
+// the kit with the handle first, convert the result and fill the outputs in declared order. Plain
+// members are one record line: KitMethod<Kit::xlSheetWriteNumW, Bool(int32_t, int32_t, double, Format)>::Call.
 #pragma once
 #include <cstddef>
 #include <tuple>
@@ -118,7 +118,7 @@ template <class T> struct NoOut {};    // no host argument: the kit gets a null 
 
 // Each kind: Host (the type the member receives), Reset (before any test), Require (after the
 // handle test, given the member's Owner), a holder built from the host value whose kit() is passed
-// on, and Done (after the call).
+// on, and for a byref output Done (after the call), which fills it.
 template <class T> struct ArgOf {
   using Host = T;  // int32_t, double: passed unchanged
   static void Reset(Host) {}
@@ -126,13 +126,11 @@ template <class T> struct ArgOf {
   T value;
   ArgOf(const Owner&, Host v) : value(v) {}
   T kit() const { return value; }
-  void Done(const Owner&, Host) {}
 };
 template <> struct ArgOf<Bool> : ArgOf<int32_t> {
   using Host = HostBoolean;
   ArgOf(const Owner& o, Host v) : ArgOf<int32_t>(o, v ? 1 : 0) {}
   static void Reset(Host) {}
-  void Done(const Owner&, Host) {}
 };
 template <> struct ArgOf<Text> {
   using Host = HostString;
@@ -141,7 +139,6 @@ template <> struct ArgOf<Text> {
   StringConverter text;
   ArgOf(const Owner&, Host s) : text(s) {}
   const XLChar* kit() { return text.UTF16(); }
-  void Done(const Owner&, Host) {}
 };
 template <> struct ArgOf<TextOrNil> : ArgOf<Text> {
   using ArgOf<Text>::ArgOf;
@@ -153,7 +150,6 @@ template <class H, H (*Reader)(HostObject), WrapperKind kind> struct ObjectArg {
   H handle;
   ObjectArg(const Owner&, Host o) : handle(Reader(o)) {}
   H kit() const { return handle; }
-  void Done(const Owner&, Host) {}
 };
 template <> struct ArgOf<Format> : ObjectArg<FormatHandle, FormatHandleOf, WrapperKind::Format> {
   using ObjectArg::ObjectArg;
@@ -195,7 +191,6 @@ template <class H> struct PathArg {
   PathArgument path;
   PathArg(const Owner&, Host p) : path(p) {}
   const XLChar* kit() { return path.WidePath(); }
-  void Done(const Owner&, Host) {}
 };
 template <> struct ArgOf<Path> : PathArg<HostString> { using PathArg::PathArg; };
 template <> struct ArgOf<TempItem> : PathArg<HostObject> { using PathArg::PathArg; };
@@ -217,7 +212,6 @@ template <class H> struct BytesArg {
   BytesArg(Host v, Extra... extra) : bytes(v, extra...) {}
   const char* kit() const { return static_cast<const char*>(bytes.data); }
   uint32_t size() const { return bytes.length; }
-  void Done(const Owner&, Host) {}
 };
 template <> struct ArgOf<Bytes> : BytesArg<HostString> {
   ArgOf(const Owner&, Host s) : BytesArg(s) {}
@@ -256,7 +250,6 @@ template <class T> struct ArgOf<NoOut<T>> {
   static bool Require(const Owner&, Host) { return true; }
   ArgOf(const Owner&, Host) {}
   T* kit() const { return nullptr; }
-  void Done(const Owner&, Host) {}
 };
 
 // ---- result kinds: how the kit's result becomes the host's
@@ -308,6 +301,12 @@ inline typename ResultOf<R>::Host FailValue() {
 
 template <class T, class = void> struct GivesSize : std::false_type {};
 template <class T> struct GivesSize<T, std::void_t<decltype(std::declval<T&>().size())>> : std::true_type {};
+// A holder with a Done fills a byref output after the call.
+template <class T, class = void> struct FillsOutput : std::false_type {};
+template <class T> struct FillsOutput<T, std::void_t<decltype(&T::Done)>> : std::true_type {};
+
+// Whether a chain of the holders below fills any output; the kit call at its head fills none.
+template <class Call> struct ChainFills : std::false_type {};
 
 // Calls `call` with the kit value(s) of one holder in front of those of the holders after it. A
 // named type rather than a lambda: lambdas nested once per argument give debug names that double
@@ -315,6 +314,7 @@ template <class T> struct GivesSize<T, std::void_t<decltype(std::declval<T&>().s
 template <class Call, class Holder> struct PrependKit {
   Call& call;
   Holder& holder;
+  typename Holder::Host host;
   template <class... Later>
   auto operator()(Later&&... later) {
     if constexpr (GivesSize<Holder>::value)
@@ -322,26 +322,41 @@ template <class Call, class Holder> struct PrependKit {
     else
       return call(holder.kit(), later...);
   }
+  // The outputs in declared order, those of the holders before this one first: of two outputs
+  // given one host variable, the later one is what it holds.
+  void Fill(const Owner& owner) {
+    if constexpr (ChainFills<Call>::value) call.Fill(owner);
+    if constexpr (FillsOutput<Holder>::value) holder.Done(owner, host);
+  }
 };
+template <class Call, class Holder>
+struct ChainFills<PrependKit<Call, Holder>>
+    : std::bool_constant<ChainFills<Call>::value || FillsOutput<Holder>::value> {};
 
-// Builds the holders one argument at a time, so each lives until the kit call has returned.
+// Builds the holders one argument at a time, so each lives until the kit call has returned and the
+// outputs are filled.
 template <class... A> struct Holders;
 template <> struct Holders<> {
-  template <class Call> static auto With(const Owner&, Call&& call) { return call(); }
+  template <class Call>
+  static auto With(const Owner& owner, Call&& call) {
+    if constexpr (!ChainFills<std::remove_reference_t<Call>>::value) {
+      return call();
+    } else if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      call.Fill(owner);
+    } else {
+      auto result = call();
+      call.Fill(owner);
+      return result;
+    }
+  }
 };
 template <class A, class... Rest> struct Holders<A, Rest...> {
   template <class Call>
   static auto With(const Owner& owner, Call&& call, typename ArgOf<A>::Host a, typename ArgOf<Rest>::Host... rest) {
     ArgOf<A> holder(owner, a);
-    PrependKit<std::remove_reference_t<Call>, ArgOf<A>> inner{call, holder};
-    if constexpr (std::is_void_v<decltype(Holders<Rest...>::With(owner, inner, rest...))>) {
-      Holders<Rest...>::With(owner, inner, rest...);
-      holder.Done(owner, a);
-    } else {
-      auto result = Holders<Rest...>::With(owner, inner, rest...);
-      holder.Done(owner, a);
-      return result;
-    }
+    PrependKit<std::remove_reference_t<Call>, ArgOf<A>> inner{call, holder, a};
+    return Holders<Rest...>::With(owner, inner, rest...);
   }
 };
 

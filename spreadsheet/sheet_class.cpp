@@ -2,6 +2,7 @@
 #include "class_records.h"
 #include "copy_members.h"
 #include "sheet_cells.h"
+#include "sheet_layout.h"
 #include "sheet_print_setup.h"
 #include "sheet_structure.h"
 
@@ -125,9 +126,8 @@ MethodDefinition gMethods[] = {
                "byref colLast as integer) as Boolean"),
     KIT_METHOD(xlSheetSplitInfoW, Bool(Kept, Kept), "SplitInfo(byref row as integer, byref col as integer) as Boolean"),
     KIT_METHOD(xlSheetDelMergeByIndexW, Bool(int32_t), "DelMergeByIndex(index as integer) as Boolean"),
-    KIT_METHOD(xlSheetAddrToRowColW, void(Text, Out<int32_t>, Out<int32_t>, Out<Bool>, Out<Bool>),
-               "AddrToRowCol(addr as string, byref row as integer, byref col as integer, byref rowRelative as boolean, "
-               "byref colRelative as boolean)"),
+    Method(Fn(&AddrToRowCol), "AddrToRowCol(addr as string, byref row as integer, byref col as integer, byref "
+                              "rowRelative as boolean, byref colRelative as boolean)"),
     KIT_METHOD(xlSheetRowColToAddrW, Text(int32_t, int32_t, Bool, Bool),
                "RowColToAddr(row as integer, col as integer, rowRelative as boolean = true, colRelative as boolean = "
                "true) as string"),
