@@ -1,13 +1,13 @@
 // Our own declaration of the kit's C interface: opaque handles, the UTF-16 text unit and the 281
 // kit functions with their argument lists, in the order of the module's function table.
 // Conventions: the handle of the object worked on comes first; integers and Booleans are 32-bit
-// (Booleans 0 or 1); doubles by value; text is NUL-terminated UTF-16 owned by the kit and valid
-// until the next call on the same object; bytes are a pointer and a 32-bit count; out-parameters
-// are pointers that the kit fills. Result types are the kit's own. A function declared void returns
-// nothing: xlBookReleaseW, most setters, and xlBookColorUnpackW, xlSheetGetTopLeftViewW and
-// xlSheetAddrToRowColW, which give only their out-parameters; whether one of them took effect shows
-// only in the state read back. A state change declared with an int32_t result returns 1 for success
-// and 0 for failure.
+// (Booleans 0 or 1); doubles by value; text is NUL-terminated UTF-16, and a text result is owned
+// by the kit: the caller makes it its own at once and keeps no pointer to it across another kit
+// call; bytes are a pointer and a 32-bit count; out-parameters are pointers that the kit fills.
+// Result types are the kit's own. A function declared void returns nothing: xlBookReleaseW, most
+// setters, and xlBookColorUnpackW, xlSheetGetTopLeftViewW and xlSheetAddrToRowColW, which give
+// only their out-parameters; whether one of them took effect shows only in the state read back. A
+// state change declared with an int32_t result returns 1 for success and 0 for failure.
 #pragma once
 #include <cstdint>
 #if defined(_WIN32)
