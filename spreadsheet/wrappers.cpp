@@ -54,6 +54,20 @@ void EachWrapper(Visit visit) {
     if (l->kind != WrapperKind::Book) visit(*WrapperOf(l->self, l->kind), l->kind);
 }
 
+// The record of an object made with kit handle `made`, and its kind; null when none is alive. The
+// records of one kit object were made from objects that go together, so the first serves.
+const WrapperData* MadeWith(uintptr_t made, WrapperKind& kind) {
+  for (ObjectLink* l = gObjects; l; l = l->next) {
+    if (l->kind == WrapperKind::Book) continue;
+    const WrapperData* w = WrapperOf(l->self, l->kind);
+    if (w->made == made) {
+      kind = l->kind;
+      return w;
+    }
+  }
+  return nullptr;
+}
+
 constexpr uint32_t Bit(WrapperKind kind) { return 1u << static_cast<uint32_t>(kind); }
 constexpr uint32_t kSheetBound = Bit(WrapperKind::AutoFilter) | Bit(WrapperKind::FilterColumn);
 constexpr uint32_t kEveryKind = ~0u;
@@ -74,7 +88,7 @@ struct Freeing {
     return (kinds & Bit(kind)) && (w.parent == root || Freed(w.parent, w.owner, w.ownerKind, depth));
   }
   // Whether kit object `object` is freed. `via` is the object that lent it, when it may have: the
-  // usual road, one step; otherwise every object made with that handle is asked. A book object
+  // usual road, one step; otherwise the record made with that handle is asked. A book object
   // lends a kit book, which only a root frees.
   bool Freed(uintptr_t object, HostObject via, WrapperKind viaKind, int depth) const {
     if (object == root) return rootFreed;
@@ -84,11 +98,9 @@ struct Freeing {
       const WrapperData& lender = *WrapperOf(via, viaKind);
       if (lender.made == object) return MadeFreed(lender, viaKind, depth - 1);
     }
-    bool freed = false;
-    EachWrapper([&](const WrapperData& u, WrapperKind k) {
-      if (!freed && u.made == object) freed = MadeFreed(u, k, depth - 1);
-    });
-    return freed;
+    WrapperKind kind = viaKind;
+    const WrapperData* maker = MadeWith(object, kind);
+    return maker && MadeFreed(*maker, kind, depth - 1);
   }
   bool Stale(const WrapperData& w, WrapperKind kind) const {
     if (MadeFreed(w, kind, kDepth)) return true;
@@ -103,19 +115,6 @@ struct Freeing {
 };
 
 uintptr_t Word(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
-
-// The record of an object made with kit handle `made`, and its kind; null when none is alive.
-const WrapperData* MadeWith(uintptr_t made, WrapperKind& kind) {
-  for (ObjectLink* l = gObjects; l; l = l->next) {
-    if (l->kind == WrapperKind::Book) continue;
-    const WrapperData* w = WrapperOf(l->self, l->kind);
-    if (w->made == made) {
-      kind = l->kind;
-      return w;
-    }
-  }
-  return nullptr;
-}
 
 // The kit book that the object's handle in force lies in, as far as the records tell; 0 when
 // they do not.
@@ -134,18 +133,21 @@ uintptr_t KitBookOf(HostObject object, WrapperKind kind) {
   return 0;
 }
 
-bool KitBookBusy(uintptr_t kit) {
-  if (!kit || !gBusyBooks) return false;
+template <class Pred>
+bool AnyBookData(Pred pred) {
   for (ObjectLink* l = gObjects; l; l = l->next)
-    if (l->kind == WrapperKind::Book && BookOf(l->self)->busy == kit) return true;
+    if (l->kind == WrapperKind::Book && pred(*BookOf(l->self))) return true;
   return false;
+}
+
+// Whether a worker-thread run works on kit book `kit`.
+bool KitBookBusy(uintptr_t kit) {
+  return kit && gBusyBooks && AnyBookData([kit](const BookData& d) { return d.busy == kit; });
 }
 
 // Whether a book object holds kit book `kit` or a worker-thread run works on it.
 bool KitBookInUse(uintptr_t kit) {
-  for (ObjectLink* l = gObjects; l; l = l->next)
-    if (l->kind == WrapperKind::Book && (BookOf(l->self)->handle == kit || BookOf(l->self)->busy == kit)) return true;
-  return false;
+  return AnyBookData([kit](const BookData& d) { return d.handle == kit || d.busy == kit; });
 }
 
 }  // namespace
